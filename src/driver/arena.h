@@ -1,0 +1,58 @@
+// The work arena and the two pass streams.
+//
+// All intermediate data of a run lives in one fixed block: the source-file
+// names, the symbol table, the two pass streams and the label table. A pass
+// reads the records the previous pass wrote into one stream and appends its
+// own to the other; a stream is a run of zero-terminated text lines.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t kArenaSize = 0x76000;
+constexpr uint32_t kFileNamesAt = 0x00000, kFileNamesSize = 0x2000;
+constexpr uint32_t kSymbolSlotsAt = 0x02000, kSymbolSlotsSize = 0x2000;
+constexpr uint32_t kSymbolRecordsAt = 0x04000, kSymbolRecordsSize = 0x8000;
+constexpr uint32_t kOddStreamAt = 0x0C000, kEvenStreamAt = 0x3C000, kStreamSize = 0x30000;
+constexpr uint32_t kLabelSlotsAt = 0x6C000, kLabelSlotsSize = 0x2000;
+constexpr uint32_t kLabelRecordsAt = 0x6E000, kLabelRecordsSize = 0x8000;
+
+// A stream counts as full once this many bytes of it are used.
+constexpr uint32_t kStreamFullAt = 0x2FF00;
+
+// Every line read from a stream is copied into a buffer of this size.
+constexpr size_t kLineBufferSize = 1024;
+
+extern unsigned char g_arena[kArenaSize];
+
+struct PassStream {
+    uint32_t start;   // region start (arena offset)
+    uint32_t cursor;  // next line to read or write
+    uint32_t mark;    // where the current pass began writing
+};
+
+extern PassStream g_odd_stream, g_even_stream;
+
+// The stream that pass n writes (odd passes the odd stream).
+inline PassStream& stream_of_pass(int pass) { return pass % 2 ? g_odd_stream : g_even_stream; }
+
+void stream_reset(PassStream& s);
+bool stream_is_full(const PassStream& s);
+uint32_t stream_used(const PassStream& s);
+
+// Appends text and its terminating zero. Returns false, writing nothing, when
+// the line would not fit inside the region.
+bool stream_append(PassStream& s, const char* text);
+bool stream_append_n(PassStream& s, const char* text, size_t n);
+
+// Copies the line at the cursor into buf (kLineBufferSize bytes, cut to fit)
+// and moves past it. Returns the length copied.
+size_t stream_read(PassStream& s, char* buf);
+
+// The statistics percentage of a stream, truncated toward zero.
+int stream_percent(const PassStream& s);
+
+// Record counter: the units the last pass wrote, which the next pass reads.
+extern int g_record_counter;
+
+// Start-of-run reset of the streams and the counter.
+void arena_reset();

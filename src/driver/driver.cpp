@@ -1,0 +1,349 @@
+#include "driver/driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "assemble/assemble.h"
+#include "codegen/codegen.h"
+#include "defs/defs.h"
+#include "driver/arena.h"
+#include "driver/diag.h"
+#include "driver/output.h"
+#include "driver/pass.h"
+#include "driver/run_state.h"
+#include "driver/text.h"
+#include "front/front.h"
+#include "optimize/optimize.h"
+#include "output/object.h"
+#include "source/charcheck.h"
+#include "source/file_table.h"
+#include "source/source.h"
+
+RunState g_run;
+
+void settings_default() {
+    g_run.maxromsize = 1024;
+    g_run.auto_min_address = 0x0C;
+    g_run.auto_next_address = 0x0C;
+    g_run.auto_max_address = 0x2F;
+    g_run.data_mem_size = 64;
+    g_run.data_mem_pointer = 0;
+    g_run.set_maxromsize = g_run.set_auto_min = g_run.set_auto_max = g_run.set_data_mem_size = false;
+}
+
+namespace {
+
+// When the driver tests the written stream for fullness.
+enum FullTest {
+    kTestBeforeRecord,  // before each input record is handled
+    kTestAfterRecord,   // after each input record is handled
+    kTestEachLine,      // before every line written (and before each group)
+    kTestEachLineOnly,  // before every line written
+};
+
+// One row per pass from 2 on: how its input is framed, when the written
+// stream is tested, and the routines that do the work.
+struct PassDef {
+    int pass;
+    int in_lines;  // lines per input record; 0 for a line group (header + K lines)
+    FullTest full_test;
+    void (*prepare)();
+    int (*routine)(PassRecord&, bool&);
+    int (*finish)();  // after the loop; returns the units it wrote
+};
+
+const PassDef kPasses[] = {
+    {2, 2, kTestBeforeRecord, pass2_prepare, pass2_record, nullptr},
+    {3, 2, kTestBeforeRecord, pass3_prepare, pass3_record, nullptr},
+    {4, 2, kTestBeforeRecord, pass4_prepare, pass4_record, nullptr},
+    {5, 4, kTestAfterRecord, pass5_prepare, pass5_record, pass5_finish},
+    {6, 4, kTestBeforeRecord, pass6_prepare, pass6_record, pass6_finish},
+    {7, 4, kTestBeforeRecord, pass7_prepare, pass7_record, nullptr},
+    {8, 4, kTestBeforeRecord, pass8_prepare, pass8_record, nullptr},
+    {9, 4, kTestBeforeRecord, pass9_prepare, pass9_record, nullptr},
+    {10, 0, kTestEachLine, pass10_prepare, pass10_record, nullptr},
+    {11, 0, kTestEachLineOnly, pass11_prepare, pass11_record, nullptr},
+};
+
+// Option words, compared without regard to case.
+enum Option { kOptNone, kOptPassOut, kOptOrgList, kOptOptList, kOptAsmList, kOptObjList, kOptNon };
+
+struct RunContext {
+    std::string option_word;  // as typed, at most 255 characters
+    Option option;
+    int dump_pass;  // for kOptPassOut: 1..11
+    int pass;       // the pass being run
+    bool test_each_line;
+};
+
+RunContext g_ctx;
+
+// Line buffers of the record being handled.
+char g_lines[kMaxGroupLines][kLineBufferSize];
+PassRecord g_record;
+
+constexpr size_t kMaxOptionLength = 255;
+
+void parse_option(const char* word) {
+    g_ctx.option_word.assign(word, strnlen(word, kMaxOptionLength));
+    g_ctx.option = kOptNone;
+    g_ctx.dump_pass = 0;
+    const char* w = g_ctx.option_word.c_str();
+    for (int n = 1; n <= 11; n++) {
+        char name[16];
+        snprintf(name, sizeof name, "pass%d_out", n);
+        if (same_word(w, name)) {
+            g_ctx.option = kOptPassOut;
+            g_ctx.dump_pass = n;
+            return;
+        }
+    }
+    static const struct { const char* word; Option option; } kWords[] = {
+        {"org_list", kOptOrgList}, {"opt_list", kOptOptList}, {"asm_list", kOptAsmList},
+        {"obj_list", kOptObjList}, {"non", kOptNon},
+    };
+    for (const auto& row : kWords)
+        if (same_word(w, row.word)) g_ctx.option = row.option;
+}
+
+// Reads the header numbers of a record: "%d %d" for passes up to 9, the
+// group count and the position ("%d %d %d") for passes 10 and 11.
+void read_header(PassRecord& rec, bool group, int& count) {
+    count = 0;
+    rec.pos = SourcePos{0, 0};
+    if (group)
+        sscanf(rec.line[0], "%d %d %d", &count, &rec.pos.file, &rec.pos.line);
+    else
+        sscanf(rec.line[0], "%d %d", &rec.pos.file, &rec.pos.line);
+}
+
+// Reads one record (or line group) of the stream; returns the units it used.
+int read_record(PassStream& in, bool group, int in_lines) {
+    PassRecord& rec = g_record;
+    stream_read(in, rec.line[0]);
+    int count;
+    read_header(rec, group, count);
+    int lines = group ? 1 + count : in_lines;
+    if (lines > kMaxGroupLines) lines = kMaxGroupLines;
+    if (lines < 1) lines = 1;
+    for (int i = 1; i < lines; i++) stream_read(in, rec.line[i]);
+    rec.nlines = lines;
+    return group ? 1 + (count > 0 ? count : 0) : 1;
+}
+
+void check_full(int pass) {
+    if (stream_is_full(stream_of_pass(pass))) stop_stream_full(pass);
+}
+
+void print_stream_statistics(int pass) {
+    int percent = stream_percent(stream_of_pass(pass));
+    if (pass == 11)
+        out_printf("Pass11 buf.   = %d (%%)\n", percent);
+    else
+        out_printf("Pass%d buf. = %d (%%)\n", pass, percent);
+}
+
+void print_settings_block() {
+    out_printf("MAXROMSIZE       = %d (word)\n", g_run.maxromsize);
+    out_printf("AUTO_MIN_ADDRESS = %02xh\n", g_run.auto_min_address);
+    out_printf("AUTO_MAX_ADDRESS = %02xh\n", g_run.auto_max_address);
+    out_printf("自動割付Ram残り  = %d\n", g_run.auto_max_address - g_run.auto_next_address + 1);
+    out_printf("Data EEPROM size = %d\n", g_run.data_mem_size);
+    out_printf("Mojiretu adr.tbl.= %d (%%)\n", symbol_count() * 100 / 2048);
+    out_printf("Mojiretu buf.    = %d (%%)\n", symbol_bytes() * 100 / 32768);
+}
+
+// Prints the stream pass n wrote, as many records as the counter says.
+void dump_stream(int pass) {
+    PassStream& s = stream_of_pass(pass);
+    s.cursor = s.start;
+    int per = pass <= 3 ? 2 : pass <= 8 ? 4 : 1;
+    char* buf = g_lines[0];
+    for (int r = 0; r < g_record_counter; r++)
+        for (int i = 0; i < per; i++) {
+            size_t n = stream_read(s, buf);
+            out_bytes(buf, n);
+        }
+}
+
+// The option tests after a successful pass; ends the run when one applies.
+void after_pass_options(int pass) {
+    if (g_ctx.option == kOptPassOut && g_ctx.dump_pass == pass) {
+        dump_stream(pass);
+        if (pass >= 2) dump_symbols();
+        if (pass == 11) dump_labels();
+        stop_run(0);
+    }
+    Option listing = pass == 9 ? kOptOrgList : pass == 10 ? kOptOptList : kOptNone;
+    if (pass == 11 && (g_ctx.option == kOptAsmList || g_ctx.option == kOptObjList)) listing = g_ctx.option;
+    if (listing != kOptNone && g_ctx.option == listing) {
+        print_listing(pass);
+        dump_symbols();
+        if (pass == 11) dump_labels();
+        stop_run(0);
+    }
+}
+
+void after_pass(int pass) {
+    if (g_error_flag) stop_run(1);
+    if (g_run.war_level) {
+        if (pass == 2) print_settings_block();
+        print_stream_statistics(pass);
+        if (pass == 11) {
+            out_printf("Lbl adr. tbl. = %d (%%)\n", label_count() * 100 / 2048);
+            out_printf("Lbl buf.      = %d (%%)\n", label_bytes() * 100 / 32768);
+        }
+    }
+    after_pass_options(pass);
+}
+
+// Handles one record: the routine, again while it asks, the diagnostics.
+int handle_record(const PassDef& def) {
+    int written = 0;
+    bool again;
+    do {
+        again = false;
+        written += def.routine(g_record, again);
+        report_record(g_record.pos);
+        if (def.pass >= 7) report_warning(g_record.pos);
+    } while (again);
+    return written;
+}
+
+// The loop of passes 2 to 10 and the second reading of pass 11.
+int run_loop(const PassDef& def, PassStream& in) {
+    bool group = def.in_lines == 0;
+    int units = g_record_counter, written = 0;
+    for (int used = 0; used < units;) {
+        if (def.full_test == kTestBeforeRecord || def.full_test == kTestEachLine) check_full(def.pass);
+        used += read_record(in, group, def.in_lines);
+        written += handle_record(def);
+        if (def.full_test == kTestAfterRecord) check_full(def.pass);
+    }
+    return written;
+}
+
+// The first reading of pass 11: every label gets its address.
+void run_label_reading(PassStream& in) {
+    int units = g_record_counter;
+    for (int used = 0; used < units;) {
+        used += read_record(in, true, 0);
+        pass11_label_record(g_record);
+        report_record(g_record.pos);
+    }
+}
+
+void run_pass(const PassDef& def) {
+    g_ctx.pass = def.pass;
+    g_error_flag = false;
+    PassStream& in = stream_of_pass(def.pass - 1);
+    PassStream& out = stream_of_pass(def.pass);
+    def.prepare();
+    stream_reset(in);
+    stream_reset(out);
+    g_ctx.test_each_line = def.full_test == kTestEachLine || def.full_test == kTestEachLineOnly;
+    if (def.pass == 11) {
+        run_label_reading(in);
+        if (g_error_flag) stop_run(1);
+        stream_reset(in);
+        pass11_encode_prepare();
+    }
+    int written = run_loop(def, in);
+    if (def.finish) written += def.finish();
+    g_record_counter = written;
+    after_pass(def.pass);
+}
+
+// The object-file name: the argument with the extension of its last path
+// component cut at that component's first ".", then ".obj". The directory
+// part is kept as it is.
+std::string object_file_name(const char* source) {
+    std::string name(source);
+    size_t slash = name.find_last_of('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = name.find('.', base);
+    if (dot != std::string::npos) name.resize(dot);
+    return name + ".obj";
+}
+
+void end_of_run(const char* source) {
+    if (assembler_address_pointer() > g_run.maxromsize) {
+        out_printf("アドレス・ポインタが %d 語を超えました。停止します。\n", g_run.maxromsize);
+        stop_run(1);
+    }
+    bool to_file = g_ctx.option != kOptNon;
+    std::string name = to_file ? object_file_name(source) : std::string();
+    if (!write_object(to_file, name.c_str())) stop_run(1);
+    if (g_run.check_sum) print_checksum();
+}
+
+int run(int argc, const char* const* argv) {
+    if (argc < 2) {
+        out_printf("\ntarsel filename [option] !!\n");
+        return 1;
+    }
+    const char* source = argv[1];
+    parse_option(argc > 2 ? argv[2] : "");
+    g_run = RunState{};
+    diag_reset();
+    arena_reset();
+    file_table_reset();
+    if (strlen(source) > kMaxMainNameLength) {
+        out_printf("\nFile [ %s ] のファイル名が長すぎます\n", source);
+        return 1;
+    }
+    FILE* main_file = open_source_file(source);
+    if (!main_file) {
+        out_printf("\nFile [ %s ] not found!!\n", source);
+        return 1;
+    }
+    file_table_add(source);
+    build_pass1_classes();
+    g_ctx.pass = 1;
+    g_ctx.test_each_line = false;
+    int records;
+    try {
+        records = run_pass1(main_file);
+    } catch (...) {
+        fclose(main_file);
+        throw;
+    }
+    fclose(main_file);
+    g_record_counter = records;
+    after_pass(1);
+    for (const PassDef& def : kPasses) run_pass(def);
+    end_of_run(source);
+    return 0;
+}
+
+}  // namespace
+
+int current_pass() { return g_ctx.pass; }
+
+void stop_stream_full(int pass) {
+    out_printf("\nバッファが一杯です(pass %d)\n", pass);
+    stop_run(1);
+}
+
+void write_line_n(const char* text, size_t n) {
+    PassStream& s = stream_of_pass(g_ctx.pass);
+    if (g_ctx.test_each_line && stream_is_full(s)) stop_stream_full(g_ctx.pass);
+    if (!stream_append_n(s, text, n)) stop_stream_full(g_ctx.pass);
+}
+
+void write_line(const char* text) { write_line_n(text, strlen(text)); }
+
+int run_tarsel(int argc, const char* const* argv, OutputSink sink) {
+    output_begin(sink);
+    for (int i = 0; i < kMaxGroupLines; i++) g_record.line[i] = g_lines[i];
+    int status;
+    try {
+        status = run(argc, argv);
+    } catch (const RunStop& stop) {
+        status = stop.status;
+    }
+    output_flush();
+    return status;
+}

@@ -1,0 +1,8 @@
+// The run: command line, the eleven passes in order, option words, the end
+// of the run. Callable any number of times in one process.
+#pragma once
+#include "driver/output.h"
+
+// Runs the compiler as `tarsel filename [option]` would (argv[0] is the
+// program name) and returns the exit status. All output goes to sink.
+int run_tarsel(int argc, const char* const* argv, OutputSink sink);

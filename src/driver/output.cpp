@@ -1,0 +1,123 @@
+#include "driver/output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/cp932_table.h"
+
+namespace {
+
+OutputSink g_sink;
+char g_buf[1 << 16];
+size_t g_len;
+
+// Looks a code point up in the table (binary search); null when absent.
+const Cp932Row* find_row(uint32_t code) {
+    size_t lo = 0, hi = sizeof kCp932Table / sizeof kCp932Table[0];
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (kCp932Table[mid].code < code) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo < sizeof kCp932Table / sizeof kCp932Table[0] && kCp932Table[lo].code == code) return &kCp932Table[lo];
+    return nullptr;
+}
+
+// Decodes one UTF-8 sequence at s; sets len to the bytes used (at least 1).
+uint32_t decode_utf8(const unsigned char* s, int& len) {
+    unsigned c = s[0];
+    int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (n == 1) { len = 1; return c; }
+    uint32_t code = c & (0x3F >> (n - 1));
+    for (int i = 1; i < n; i++) {
+        if ((s[i] & 0xC0) != 0x80) { len = 1; return 0xFFFD; }
+        code = (code << 6) | (s[i] & 0x3F);
+    }
+    len = n;
+    return code;
+}
+
+// The formats of one call site are short; a converted format fits here.
+constexpr size_t kFormatCap = 2048;
+
+}  // namespace
+
+void output_begin(OutputSink sink) {
+    g_sink = sink;
+    g_len = 0;
+}
+
+void output_flush() {
+    if (g_len && g_sink.write) g_sink.write(g_sink.ctx, g_buf, g_len);
+    g_len = 0;
+}
+
+void out_bytes(const char* data, size_t n) {
+    while (n) {
+        if (g_len == sizeof g_buf) output_flush();
+        size_t k = sizeof g_buf - g_len;
+        if (k > n) k = n;
+        memcpy(g_buf + g_len, data, k);
+        g_len += k;
+        data += k;
+        n -= k;
+    }
+}
+
+void out_text(const char* text) { out_bytes(text, strlen(text)); }
+
+size_t utf8_to_cp932(const char* utf8, char* out, size_t cap) {
+    size_t o = 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s && o + 1 < cap) {
+        int len;
+        uint32_t code = decode_utf8(s, len);
+        s += len;
+        if (code < 0x80) {
+            out[o++] = static_cast<char>(code);
+            continue;
+        }
+        const Cp932Row* row = find_row(code);
+        if (!row) {
+            out[o++] = '?';
+            continue;
+        }
+        if (row->trail == 0) {
+            out[o++] = static_cast<char>(row->lead);
+        } else {
+            if (o + 2 >= cap) break;
+            out[o++] = static_cast<char>(row->lead);
+            out[o++] = static_cast<char>(row->trail);
+        }
+    }
+    out[o] = 0;
+    return o;
+}
+
+static int vformat_cp932(char* out, size_t cap, const char* fmt, va_list ap) {
+    char conv[kFormatCap];
+    utf8_to_cp932(fmt, conv, sizeof conv);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    return vsnprintf(out, cap, conv, ap);
+#pragma GCC diagnostic pop
+}
+
+int format_cp932(char* out, size_t cap, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vformat_cp932(out, cap, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+void out_printf(const char* fmt, ...) {
+    char text[4096];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vformat_cp932(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    out_bytes(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+}

@@ -1,0 +1,5 @@
+#include "output/object.h"
+
+bool write_object(bool, const char*) { return true; }
+void print_checksum() {}
+void print_listing(int) {}

@@ -1,0 +1,219 @@
+#include "source/charcheck.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/diag.h"
+
+uint8_t g_char_class[256];
+
+namespace {
+
+void set_class(const char* chars, uint8_t cls) {
+    for (const char* p = chars; *p; p++) g_char_class[static_cast<unsigned char>(*p)] = cls;
+}
+
+void set_range(int from, int to, uint8_t cls) {
+    for (int c = from; c <= to; c++) g_char_class[c] = cls;
+}
+
+void or_class(const char* chars, uint8_t bits) {
+    for (const char* p = chars; *p; p++) g_char_class[static_cast<unsigned char>(*p)] |= bits;
+}
+
+void or_range(int from, int to, uint8_t bits) {
+    for (int c = from; c <= to; c++) g_char_class[c] |= bits;
+}
+
+const char kOperatorChars[] = "!%&*+-<=>^~|";
+const char kBracketChars[] = "()[]{}";
+
+}  // namespace
+
+void build_pass1_classes() {
+    memset(g_char_class, kClsIllegal, sizeof g_char_class);
+    set_class("'\"", kClsQuote);
+    set_class(kOperatorChars, kClsOperator);
+    set_class(kBracketChars, kClsBracket);
+    set_class("\t ,", kClsBlank);
+    set_class(":", kClsColon);
+    set_class("#", kClsHash);
+    set_class("$./?\\_@", kClsWord);
+    set_range('0', '9', kClsWord);
+    set_range('A', 'Z', kClsWord);
+    set_range('a', 'z', kClsWord);
+    set_range(0x80, 0xFF, kClsWord);
+}
+
+void build_pass2_classes() {
+    memset(g_char_class, 0, sizeof g_char_class);
+    or_class("#/:?\\_@", kBitNameStart);
+    or_range('G', 'Z', kBitNameStart);
+    or_range('g', 'z', kBitNameStart);
+    or_range(0x80, 0xFF, kBitNameStart);
+    or_range('0', '9', kBitHexDigit | kBitDecimal | kBitNameStart);
+    or_range('A', 'F', kBitHexDigit | kBitNameStart);
+    or_range('a', 'f', kBitHexDigit | kBitNameStart);
+    or_class("01", kBitBinDigit);
+    or_class(".", kBitDecimal | kBitNameStart);
+    or_class("$", kBitDecimal);
+    or_class(kOperatorChars, kBitOperator);
+    or_class(kBracketChars, kBitBracket);
+}
+
+int escape_value(unsigned char letter) {
+    static const struct { char letter; uint8_t value; } kEscapes[] = {
+        {'"', 0x22}, {'\'', 0x27}, {'0', 0x00}, {'\\', 0x5C}, {'a', 0x07}, {'b', 0x08},
+        {'e', 0x1B}, {'f', 0x0C},  {'n', 0x0A}, {'r', 0x0D},  {'t', 0x09}, {'v', 0x0B},
+    };
+    unsigned char lower = letter >= 'A' && letter <= 'Z' ? letter + 32 : letter;
+    for (const auto& e : kEscapes)
+        if (e.letter == static_cast<char>(lower)) return e.value;
+    return -1;
+}
+
+namespace {
+
+// The output of normalize_line while it is built.
+struct Out {
+    char* p;
+    size_t n;
+    void put(char c) { p[n++] = c; }
+    bool empty() const { return n == 0; }
+    char last() const { return n ? p[n - 1] : 0; }
+    // A space unless the output is empty or already ends with one.
+    void separate() {
+        if (n && p[n - 1] != ' ') put(' ');
+    }
+    // One literal byte as two hexadecimal digits, "h" and a space.
+    void byte_group(unsigned value) {
+        static const char kHex[] = "0123456789ABCDEF";
+        put(kHex[(value >> 4) & 15]);
+        put(kHex[value & 15]);
+        put('h');
+        put(' ');
+    }
+};
+
+bool fail(const char* message) {
+    set_error(kError, "%s", message);
+    return false;
+}
+
+inline uint8_t cls(unsigned char c) { return g_char_class[c]; }
+
+// A character literal at s[i] == '\''; moves i onto the closing quote.
+bool char_literal(const unsigned char* s, size_t& i, Out& out) {
+    if (!out.empty() && out.last() != ' ' && out.last() != '#') out.put(' ');
+    unsigned char c = s[i + 1];
+    if (c == '\n') return fail(":['']の使い方が不正です(1)\n");
+    if (c == '\\') {
+        int v = escape_value(s[i + 2]);
+        if (v < 0 || s[i + 2] == 0) return fail("[\\?]の使い方が不正です(1)\n");
+        unsigned char after = s[i + 3];
+        if (after == '\n' || after == ';') return fail(":[\\?]の使い方が不正です(2)\n");
+        if (after != '\'') return fail(":[\\?]の使い方が不正です(3)\n");
+        out.byte_group(static_cast<unsigned>(v));
+        i += 3;
+        return true;
+    }
+    if (c < 0x20) return fail(":['']の使い方が不正です(3)\n");
+    if (s[i + 2] != '\'') return fail(":['']の使い方が不正です(2)\n");
+    out.byte_group(c);
+    i += 2;
+    return true;
+}
+
+// A string literal at s[i] == '"'; moves i onto the closing quote.
+bool string_literal(const unsigned char* s, size_t& i, Out& out) {
+    out.separate();
+    bool escape = false;
+    int count = 0;
+    for (size_t j = i + 1;; j++) {
+        unsigned char c = s[j];
+        if (c == '"' && !escape) {
+            if (count == 0) return fail(":[\"\"] 内に文字がありません\n");
+            i = j;
+            return true;
+        }
+        if (c == '\n') return fail(":[\"\"]の使い方が不正です(1)\n");
+        if (escape) {
+            escape = false;
+            int v = escape_value(c);
+            if (v < 0 || c == 0) return fail(":[\\?]の使い方が不正です\n");
+            out.byte_group(static_cast<unsigned>(v));
+            count++;
+            continue;
+        }
+        if (c == '\\') {
+            escape = true;
+            continue;
+        }
+        if (c < 0x20 || c >= 0x7F) return fail(":コメント以外では漢字は使用できません\n");
+        if (c == '\'') return fail(":[\"\"]の使い方が不正です(2)\n");
+        out.byte_group(c);
+        count++;
+    }
+}
+
+}  // namespace
+
+bool normalize_line(const char* line, char* buf) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(line);
+    Out out{buf, 0};
+    size_t i = 0;
+    while (s[i] == ' ' || s[i] == '\t') i++;
+    for (; s[i] != '\n'; i++) {
+        unsigned char c = s[i];
+        if (c == ';') break;
+        switch (cls(c)) {
+            case kClsIllegal:
+                return fail(":不正な文字が使われています(1)\n");
+            case kClsWord:
+                out.put(static_cast<char>(c));
+                break;
+            case kClsHash:
+                out.separate();
+                out.put('#');
+                break;
+            case kClsColon:
+                out.put(':');
+                out.put(' ');
+                break;
+            case kClsBlank:
+                if (out.empty())
+                    out.put(' ');
+                else
+                    out.separate();
+                break;
+            case kClsBracket:
+                out.separate();
+                out.put(static_cast<char>(c));
+                out.put(' ');
+                break;
+            case kClsOperator: {
+                unsigned char next = s[i + 1];
+                if (next == ';' || next == '\n') {
+                    out.put(static_cast<char>(c));
+                    i++;
+                    goto done;
+                }
+                out.separate();
+                out.put(static_cast<char>(c));
+                if (cls(next) == kClsOperator) {
+                    out.put(static_cast<char>(next));
+                    i++;
+                }
+                out.put(' ');
+                break;
+            }
+            case kClsQuote:
+                if (!(c == '\'' ? char_literal(s, i, out) : string_literal(s, i, out))) return false;
+                break;
+        }
+    }
+done:
+    out.put('\n');
+    out.put(0);
+    return true;
+}

@@ -1,0 +1,33 @@
+#include "source/file_table.h"
+
+#include <cstring>
+
+#include "driver/arena.h"
+
+namespace {
+// Offsets of the names inside the file-name region.
+uint32_t g_names[kMaxIncludeFiles + 1];
+int g_count;
+uint32_t g_used;
+}  // namespace
+
+void file_table_reset() {
+    g_count = 0;
+    g_used = 0;
+}
+
+int file_table_add(const char* name) {
+    size_t n = strlen(name) + 1;
+    if (g_count > kMaxIncludeFiles || n > kFileNamesSize - g_used) return -1;
+    memcpy(g_arena + kFileNamesAt + g_used, name, n);
+    g_names[g_count] = kFileNamesAt + g_used;
+    g_used += static_cast<uint32_t>(n);
+    return g_count++;
+}
+
+const char* source_file_name(int file) {
+    if (file < 0 || file >= g_count) return "";
+    return reinterpret_cast<const char*>(g_arena + g_names[file]);
+}
+
+int file_table_count() { return g_count; }

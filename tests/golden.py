@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Runs one golden case: writes its files into a fresh folder, runs tarsel
+there and compares standard output (byte for byte), the exit status and the
+object file with what the case expects.
+
+A case file is a list of sections, each starting with a line "=== KIND ...":
+  === args              the command-line arguments (default: main.src)
+  === file NAME [MODS]  a source file; MODS: noeol (no final line feed),
+                        crlf (CR LF line ends), cp932 (encode the UTF-8 text
+                        to Shift-JIS), hex (the content is hex bytes),
+                        py (the content is a Python expression giving the text)
+  === stdout            the expected standard output, written as UTF-8; it is
+                        compared after conversion to code page 932
+  === status            the expected exit status
+  === obj NAME          the expected content of an object file
+  === noobj NAME        the object file must not exist
+Lines before the first section are comments.
+
+With --bless as third argument the stdout and status sections are rewritten
+from the actual run. Check a blessed result by hand before you keep it.
+"""
+import os, shlex, subprocess, sys, tempfile
+
+def parse(path):
+    sections, cur = [], None
+    with open(path, encoding='utf-8', newline='') as f:
+        for line in f:
+            if line.startswith('=== '):
+                cur = [line[4:].split(), '']
+                sections.append(cur)
+            elif cur is not None:
+                cur[1] += line
+    return sections
+
+def file_bytes(mods, text):
+    if 'py' in mods:
+        text = eval(text)
+    if 'hex' in mods:
+        return bytes.fromhex(''.join(text.split()))
+    if 'noeol' in mods and text.endswith('\n'):
+        text = text[:-1]
+    if 'crlf' in mods:
+        text = text.replace('\n', '\r\n')
+    return text.encode('cp932' if 'cp932' in mods else 'utf-8')
+
+def cp932(text):
+    return text.encode('cp932')
+
+def show(data):
+    return data.decode('cp932', errors='backslashreplace')
+
+def main():
+    tarsel, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    bless = '--bless' in sys.argv[3:]
+    sections = parse(case)
+    args, expect_out, expect_status, objs, noobjs = ['main.src'], None, 0, [], []
+    with tempfile.TemporaryDirectory() as tmp:
+        for head, body in sections:
+            kind = head[0]
+            if kind == 'args':
+                args = shlex.split(body)
+            elif kind == 'file':
+                path = os.path.join(tmp, head[1])
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, 'wb') as f:
+                    f.write(file_bytes(head[2:], body))
+            elif kind == 'dir':
+                os.makedirs(os.path.join(tmp, head[1]), exist_ok=True)
+            elif kind == 'stdout':
+                expect_out = cp932(eval(body) if 'py' in head[1:] else body)
+            elif kind == 'status':
+                expect_status = int(body.strip())
+            elif kind == 'obj':
+                objs.append((head[1], body.encode()))
+            elif kind == 'noobj':
+                noobjs.append(head[1])
+        try:
+            run = subprocess.run([tarsel] + args, cwd=tmp, capture_output=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            print('FAIL: tarsel did not end within 60 s')
+            return 1
+        if bless:
+            return rewrite(case, run)
+        ok = True
+        if expect_out is not None and run.stdout != expect_out:
+            ok = False
+            print('FAIL: standard output differs')
+            print('--- expected\n' + show(expect_out) + '--- actual\n' + show(run.stdout) + '---')
+        if run.returncode != expect_status:
+            ok = False
+            print('FAIL: exit status %d, expected %d' % (run.returncode, expect_status))
+        if run.stderr:
+            ok = False
+            print('FAIL: standard error is not empty:\n' + run.stderr.decode(errors='replace'))
+        for name, body in objs:
+            path = os.path.join(tmp, name)
+            if not os.path.exists(path):
+                ok = False
+                print('FAIL: object file %s was not written' % name)
+            elif open(path, 'rb').read() != body:
+                ok = False
+                print('FAIL: object file %s differs\n--- expected\n%s--- actual\n%s---'
+                      % (name, body.decode(), open(path, 'rb').read().decode(errors='replace')))
+        for name in noobjs:
+            if os.path.exists(os.path.join(tmp, name)):
+                ok = False
+                print('FAIL: object file %s was written' % name)
+        return 0 if ok else 1
+
+def rewrite(case, run):
+    """Replaces the stdout and status sections, keeps every other section."""
+    with open(case, encoding='utf-8', newline='') as f:
+        text = f.read()
+    comment = text.split('=== ', 1)[0] if not text.startswith('=== ') else ''
+    out = comment
+    for head, body in parse(case):
+        if head[0] in ('stdout', 'status'):
+            continue
+        out += '=== ' + ' '.join(head) + '\n' + body
+    out += '=== stdout\n' + run.stdout.decode('cp932') + '=== status\n%d\n' % run.returncode
+    with open(case, 'w', encoding='utf-8', newline='') as f:
+        f.write(out)
+    print('blessed', case)
+    return 0
+
+if __name__ == '__main__':
+    sys.exit(main())

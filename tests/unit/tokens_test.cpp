@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "defs/reserved.h"
+#include "defs/tokens.h"
+
+static std::string joined(const TokenList& t) {
+    std::string s = std::to_string(t.count) + ":";
+    for (int i = 0; i < t.count; i++) s += std::string("[") + t.token[i] + "]";
+    return s;
+}
+
+TEST(SplitTokens, Cases) {
+    struct Case {
+        const char* line;
+        char sep;
+        int start;
+        const char* expect;
+    } cases[] = {
+        {"x = 1\n", ' ', 0, "3:[x][=][1]"},
+        {"x = 1 \n", ' ', 0, "3:[x][=][1]"},  // a separator before the line feed starts nothing
+        {"x  1\n", ' ', 0, "3:[x][][1]"},    // two separators make an empty token
+        {" lead\n", ' ', 0, "2:[][lead]"},
+        {"\n", ' ', 0, "0:"},
+        {" 3\tx\t=\t1\n", '\t', 3, "3:[x][=][1]"},
+        {" 0\n", '\t', 3, "0:"},
+    };
+    for (const Case& c : cases) {
+        TokenList t;
+        split_tokens(c.line, c.sep, c.start, t);
+        EXPECT_EQ(joined(t), c.expect) << c.line;
+    }
+}
+
+TEST(TokensToLine, WritesCountAndTabs) {
+    TokenList t;
+    char out[64];
+    split_tokens("x = 1\n", ' ', 0, t);
+    ASSERT_TRUE(tokens_to_line(t, out, sizeof out));
+    EXPECT_STREQ(out, " 3\tx\t=\t1\n");
+    split_tokens("\n", ' ', 0, t);
+    ASSERT_TRUE(tokens_to_line(t, out, sizeof out));
+    EXPECT_STREQ(out, "0\n");
+    split_tokens("abcdefgh ijklmnop\n", ' ', 0, t);
+    EXPECT_FALSE(tokens_to_line(t, out, 10));
+}
+
+TEST(ReservedWordCode, Cases) {
+    struct Case {
+        const char* word;
+        int code;
+    } cases[] = {
+        {"movwf", 2}, {"Movwf", 2}, {"MOVWF", 2}, {"Low", 150}, {"HI", 151}, {":", 0},
+        {"x:", 255},  {"CALL:", 255}, {"RETLW", 8}, {"RETURN", 35}, {"CLR", 0}, {"MOVWF2", 0},
+        {"xLOW", 0},  {"sleep", 36}, {"dorg", 115}, {"def", 101}, {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reserved_word_code(c.word), c.code) << c.word;
+}

@@ -4,7 +4,8 @@ there and compares standard output (byte for byte), the exit status and the
 object file with what the case expects.
 
 A case file is a list of sections, each starting with a line "=== KIND ...":
-  === args              the command-line arguments (default: main.src)
+  === args [py]         the command-line arguments (default: main.src); with
+                        py a Python expression giving one argument or a list
   === file NAME [MODS]  a source file; MODS: noeol (no final line feed),
                         crlf (CR LF line ends), cp932 (encode the UTF-8 text
                         to Shift-JIS), hex (the content is hex bytes),
@@ -58,7 +59,11 @@ def main():
         for head, body in sections:
             kind = head[0]
             if kind == 'args':
-                args = shlex.split(body)
+                if 'py' in head[1:]:
+                    value = eval(body)
+                    args = [value] if isinstance(value, str) else list(value)
+                else:
+                    args = shlex.split(body)
             elif kind == 'file':
                 path = os.path.join(tmp, head[1])
                 os.makedirs(os.path.dirname(path), exist_ok=True)

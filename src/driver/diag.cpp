@@ -37,6 +37,11 @@ void set_error(int level, const char* fmt, ...) {
     g_error_state = level;
 }
 
+void set_error_text(int level, const char* message) {
+    utf8_to_cp932(message, g_message, sizeof g_message);
+    g_error_state = level;
+}
+
 void set_warning(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);

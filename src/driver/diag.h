@@ -22,6 +22,8 @@ extern char g_warning[kMessageSize];
 
 // Sets the error state and formats the message (UTF-8 format, converted).
 void set_error(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Sets the error state with a fixed message (UTF-8, converted).
+void set_error_text(int level, const char* message);
 // Sets the warning-pending flag and formats the warning text.
 void set_warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -256,18 +256,6 @@ void run_pass(const PassDef& def) {
     after_pass(def.pass);
 }
 
-// The object-file name: the argument with the extension of its last path
-// component cut at that component's first ".", then ".obj". The directory
-// part is kept as it is.
-std::string object_file_name(const char* source) {
-    std::string name(source);
-    size_t slash = name.find_last_of('/');
-    size_t base = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = name.find('.', base);
-    if (dot != std::string::npos) name.resize(dot);
-    return name + ".obj";
-}
-
 void end_of_run(const char* source) {
     if (assembler_address_pointer() > g_run.maxromsize) {
         out_printf("アドレス・ポインタが %d 語を超えました。停止します。\n", g_run.maxromsize);
@@ -319,6 +307,18 @@ int run(int argc, const char* const* argv) {
 }
 
 }  // namespace
+
+// The object-file name: the argument with the extension of its last path
+// component cut at that component's first ".", then ".obj". The directory
+// part is kept as it is.
+std::string object_file_name(const char* source) {
+    std::string name(source);
+    size_t slash = name.find_last_of('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = name.find('.', base);
+    if (dot != std::string::npos) name.resize(dot);
+    return name + ".obj";
+}
 
 int current_pass() { return g_ctx.pass; }
 

@@ -96,7 +96,7 @@ struct Out {
 };
 
 bool fail(const char* message) {
-    set_error(kError, "%s", message);
+    set_error_text(kError, message);
     return false;
 }
 

@@ -2,4 +2,3 @@
 
 bool write_object(bool, const char*) { return true; }
 void print_checksum() {}
-void print_listing(int) {}

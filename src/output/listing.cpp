@@ -1,0 +1,147 @@
+// The listings: the generated code of pass 9, 10 or 11 beside the source
+// lines, by re-reading the source files and matching each line against the
+// records of the stream that pass wrote.
+#include <cstdio>
+#include <cstring>
+
+#include "driver/arena.h"
+#include "driver/output.h"
+#include "driver/text.h"
+#include "output/object.h"
+#include "source/file_table.h"
+#include "source/source.h"
+
+namespace {
+
+constexpr int kColumn = 40;
+constexpr size_t kTrimLimit = 256;
+
+struct Listing {
+    PassStream stream;  // read cursor over the records
+    int units_left;     // stream lines not read yet
+    char source[kLineBufferSize];
+    char generated[kLineBufferSize];
+    LineReader reader;
+};
+
+Listing g_list;
+
+// Tabs become blanks within the first 256 characters; the line ends at its
+// first line feed.
+void trim_generated(char* line) {
+    for (size_t i = 0; line[i] && i < kTrimLimit; i++) {
+        if (line[i] == '\t') line[i] = ' ';
+        if (line[i] == '\n') {
+            line[i] = 0;
+            return;
+        }
+    }
+    char* nl = strchr(line, '\n');
+    if (nl) *nl = 0;
+}
+
+void print_code_column(const char* code) { out_printf("%-*.*s:", kColumn, kColumn, code); }
+
+void print_continuation(char* line) {
+    trim_generated(line);
+    const char* code = strlen(line) >= 3 && line[2] == ' ' ? line + 3 : line;
+    print_code_column(code);
+    out_text("\n");
+}
+
+// The line count of the record at the cursor when it belongs to (file, line);
+// -1 otherwise. The cursor does not move.
+int peek_record(int file, int line) {
+    if (g_list.units_left <= 0) return -1;
+    PassStream probe = g_list.stream;
+    char header[kLineBufferSize];
+    stream_read(probe, header);
+    int count = 0, f = -1, l = -1;
+    if (sscanf(header, "%d %d %d", &count, &f, &l) != 3 || f != file || l != line) return -1;
+    return count;
+}
+
+// Consumes the header at the cursor and returns how many lines follow it.
+int take_header(int count) {
+    stream_read(g_list.stream, g_list.generated);
+    g_list.units_left--;
+    int lines = count > 0 ? count : 1;
+    return lines < g_list.units_left ? lines : g_list.units_left;
+}
+
+bool next_generated() {
+    if (g_list.units_left <= 0) return false;
+    stream_read(g_list.stream, g_list.generated);
+    g_list.units_left--;
+    return true;
+}
+
+void list_source_line(int file, int line) {
+    int count = peek_record(file, line);
+    if (count < 0) {
+        out_printf("%*s:", kColumn, " ");
+        out_text(g_list.source);
+        return;
+    }
+    int lines = take_header(count);
+    if (lines > 0 && next_generated()) {
+        trim_generated(g_list.generated);
+        print_code_column(g_list.generated);
+    } else {
+        print_code_column("");
+    }
+    out_text(g_list.source);
+    for (int i = 1; i < lines && next_generated(); i++) print_continuation(g_list.generated);
+    while ((count = peek_record(file, line)) >= 0) {
+        lines = take_header(count);
+        for (int i = 0; i < lines && next_generated(); i++) print_continuation(g_list.generated);
+    }
+}
+
+// Lists one file; returns false when an include file is missing.
+bool list_file(const char* name, int file) {
+    FILE* f = open_source_file(name);
+    if (!f) {
+        if (file == 0)
+            out_printf("\nFile [ %s ] not found!!\n", name);
+        else
+            out_printf("\nInclude file [ %s ] not found!!\n", name);
+        return false;
+    }
+    // Include files are read with a reader of their own, the main file's stays open.
+    static LineReader readers[2];
+    LineReader& r = readers[file == 0 ? 0 : 1];
+    line_reader_open(r, f);
+    int include_counter = 0, line = 0;
+    char w1[kLineBufferSize], w2[kLineBufferSize];
+    bool ok = true;
+    while (line_reader_next(r, g_list.source) >= 0) {
+        line++;
+        if (file == 0) {
+            w1[0] = w2[0] = 0;
+            sscanf(g_list.source, "%1023s %1023s", w1, w2);
+            if (same_word(w1, "#INCLUDE")) {
+                char saved[kLineBufferSize];
+                memcpy(saved, w2, sizeof saved);
+                if (!list_file(saved, ++include_counter)) {
+                    ok = false;
+                    break;
+                }
+                continue;
+            }
+        }
+        list_source_line(file, line);
+    }
+    fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+void print_listing(int pass) {
+    PassStream& s = stream_of_pass(pass);
+    g_list.stream = s;
+    g_list.stream.cursor = s.start;
+    g_list.units_left = g_record_counter;
+    list_file(source_file_name(0), 0);
+}

@@ -7,6 +7,20 @@ int pass2_record(PassRecord& rec, bool& again);
 void pass3_prepare();
 int pass3_record(PassRecord& rec, bool& again);
 
+// The pass-2 line of a normalized line, into out (kLineBufferSize bytes).
+// Directives are carried out here; on an error the error state is set and
+// out holds nothing useful.
+void process_directive(const char* line, char* out);
+
+// The pass-3 line of a pass-2 line, into out (kLineBufferSize bytes): defined
+// names and numbers become resolved operands. On an error the error state is
+// set and out holds nothing useful.
+void resolve_names(const char* line, char* out);
+
+// A line of this many tokens or more is refused: its count is written with
+// two characters.
+constexpr int kMaxLineTokens = 100;
+
 // The symbol listing printed by the dump and listing options.
 void dump_symbols();
 // For the statistics lines.

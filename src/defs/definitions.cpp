@@ -1,0 +1,250 @@
+// #DEF, #CHAR, #INT and #BITDEF: each line checks its name, works out the
+// kind and value (taking RAM from the automatic range where asked) and adds
+// one symbol. Allocation is only made once the symbol is added.
+#include "defs/definitions.h"
+
+#include <climits>
+#include <cstring>
+
+#include "defs/message.h"
+#include "defs/number.h"
+#include "defs/symbols.h"
+#include "driver/diag.h"
+#include "driver/run_state.h"
+#include "driver/text.h"
+#include "source/charcheck.h"
+
+namespace {
+
+const char kReservedName[] = ":定義名、ラベル名等に予約語が使われています\n";
+const char kNoMoreRam[] = ":これ以上自動割付はできません\n";
+const char kBadBitdef[] = ":#BITDEF が不正\n";
+
+// The name about to be defined must be neither reserved nor defined yet.
+bool name_is_free(const char* name) {
+    SymbolRecord s;
+    int found = find_symbol(name, s);
+    if (found == kSymbolReserved) {
+        set_error_text(kError, kReservedName);
+        return false;
+    }
+    if (found == kSymbolFound) {
+        duplicate_message(s, name);
+        return false;
+    }
+    return true;
+}
+
+// The address the next automatic allocation of one byte gets.
+bool next_byte(uint32_t& address) {
+    if (g_run.auto_next_address > g_run.auto_max_address) {
+        set_error_text(kError, kNoMoreRam);
+        return false;
+    }
+    address = static_cast<uint32_t>(g_run.auto_next_address);
+    return true;
+}
+
+// The address the next automatic allocation of two bytes gets.
+bool next_two_bytes(uint32_t& address) {
+    if (g_run.auto_next_address == g_run.auto_max_address) {
+        set_error(kError, ":これ以上 #int は自動割付できません\n");
+        return false;
+    }
+    if (static_cast<long long>(g_run.auto_next_address) + 1 > g_run.auto_max_address) {
+        set_error_text(kError, kNoMoreRam);
+        return false;
+    }
+    address = static_cast<uint32_t>(g_run.auto_next_address);
+    return true;
+}
+
+// Adds the symbol; on success the allocation of bytes is taken.
+void add_allocated(int kind, uint32_t address, const char* name, int bytes) {
+    if (!add_symbol(kind, address, name)) return;
+    g_run.auto_next_address = setting_value(static_cast<long long>(g_run.auto_next_address) + bytes);
+}
+
+uint32_t reduce(uint32_t value, Selector sel) {
+    if (sel == kSelectLow) return value % 256;
+    if (sel == kSelectHigh) return value / 256;
+    return value;
+}
+
+// An int's byte: the low selector keeps the address, the high one the next.
+uint32_t int_byte(uint32_t address, Selector sel) { return sel == kSelectHigh ? address + 1 : address; }
+
+// "(" selector ")" at position i; the selector, or kSelectNone when the three
+// tokens are not of that shape.
+Selector selector_at(const TokenList& t, int i) {
+    if (strcmp(t.token[i], "(") != 0 || strcmp(t.token[i + 2], ")") != 0) return kSelectNone;
+    return selector_of(t.token[i + 1]);
+}
+
+// The value token of #DEF: a defined name or a number, with its selector.
+bool def_value(const char* v, Selector sel, uint32_t& value) {
+    SymbolRecord s;
+    int found = find_symbol(v, s);
+    if (found == kSymbolReserved) {
+        set_error_text(kError, kReservedName);
+        return false;
+    }
+    if (found == kSymbolFound && s.kind == kSymbolDef) {
+        value = reduce(s.value, sel);
+        return true;
+    }
+    if (found == kSymbolFound && s.kind == kSymbolChar) {
+        if (sel != kSelectNone) {
+            set_error(kError, ":#char で定義された変数に(lo/hi)指定は無効\n");
+            return false;
+        }
+        value = s.value;
+        return true;
+    }
+    if (found == kSymbolFound && s.kind == kSymbolInt) {
+        value = int_byte(s.value, sel);
+        return true;
+    }
+    if (!parse_number(v, value)) return false;
+    value = reduce(value, sel);
+    return true;
+}
+
+// A bit number 0 to 7; false with message when it is not a number, with
+// above_seven when it is larger.
+bool bit_number(const char* token, uint32_t& bit, const char* bad, const char* above_seven) {
+    if (!parse_number(token, bit)) {
+        set_error_text(kError, bad);
+        return false;
+    }
+    if (bit > 7) {
+        set_error_text(kError, above_seven);
+        return false;
+    }
+    return true;
+}
+
+// #BITDEF name1 t bit, with t not a defined name: "*+", "*" or a literal.
+void bitdef_unnamed(const char* name, const char* t, const char* bit_token, Selector sel) {
+    uint32_t bit, address;
+    if (strcmp(t, "*+") == 0 || strcmp(t, "*") == 0) {
+        const char* bad = ":#BITDEF name1 *(+) bit の bit が不正\n";
+        if (!bit_number(bit_token, bit, bad, bad) || !next_byte(address)) return;
+        add_allocated(static_cast<int>(bit), address, name, t[1] == '+' ? 1 : 0);
+        return;
+    }
+    if (!parse_number(t, address)) {
+        set_error(kError, ":#BITDEF name1 lit bit の lit が不正\n");
+        return;
+    }
+    address = reduce(address, sel);
+    if (!bit_number(bit_token, bit, ":#BITDEF name1 lit bit の bit が不正\n", ":#BITDEF name1 lit bit で bit > 7\n"))
+        return;
+    add_symbol(static_cast<int>(bit), address, name);
+}
+
+// #BITDEF name1 name2 bit, with name2 a def, char or int.
+void bitdef_named(const char* name, const SymbolRecord& s, const char* bit_token, Selector sel) {
+    if (s.kind != kSymbolDef && s.kind != kSymbolChar && s.kind != kSymbolInt) {
+        set_error_text(kError, kBadBitdef);
+        return;
+    }
+    uint32_t address = s.kind == kSymbolInt ? int_byte(s.value, sel) : reduce(s.value, sel), bit;
+    if (!bit_number(bit_token, bit, ":#BITDEF name1 name2 bit の bit が不正\n",
+                    ":#BITDEF name1 name2 bit で bit > 7\n"))
+        return;
+    add_symbol(static_cast<int>(bit), address, name);
+}
+
+// The first two checks of every definition: the name's first character,
+// then (unless count_message is null) the token count.
+bool first_checks(const TokenList& t, const char* first_message, bool count_ok, const char* count_message) {
+    if (t.count >= 2 && !is_name_start(t.token[1])) {
+        set_error_text(kError, first_message);
+        return false;
+    }
+    if (!count_ok) {
+        set_error_text(kError, count_message);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool is_name_start(const char* name) {
+    return (g_char_class[static_cast<unsigned char>(name[0])] & kBitNameStart) != 0;
+}
+
+Selector selector_of(const char* word) {
+    if (same_word(word, "low") || same_word(word, "lo")) return kSelectLow;
+    if (same_word(word, "high") || same_word(word, "hi")) return kSelectHigh;
+    return kSelectNone;
+}
+
+int setting_value(long long v) { return v > INT_MAX ? INT_MAX : v < 0 ? 0 : static_cast<int>(v); }
+
+void define_def(const TokenList& t) {
+    Selector sel = t.count == 6 ? selector_at(t, 2) : kSelectNone;
+    bool shape = t.count == 3 || (t.count == 6 && sel != kSelectNone);
+    if (!first_checks(t, ":#DEF name1 .. のname1の先頭文字が不正\n", shape, ":#DEF の引数の数に誤り\n")) return;
+    const char* name = t.token[1];
+    if (!name_is_free(name)) return;
+    uint32_t value;
+    if (t.count == 3 && strcmp(t.token[2], "*+") == 0) {
+        if (next_byte(value)) add_allocated(kSymbolDef, value, name, 1);
+        return;
+    }
+    if (t.count == 3 && strcmp(t.token[2], "*") == 0) {
+        add_symbol(kSymbolDef, static_cast<uint32_t>(g_run.auto_next_address), name);
+        return;
+    }
+    if (def_value(t.token[t.count - 1], sel, value)) add_symbol(kSymbolDef, value, name);
+}
+
+void define_char(const TokenList& t) {
+    if (!first_checks(t, ":#char name1 のname1の先頭文字が不正\n", t.count == 2, ":#char の引数の数に誤り\n")) return;
+    uint32_t address;
+    if (name_is_free(t.token[1]) && next_byte(address)) add_allocated(kSymbolChar, address, t.token[1], 1);
+}
+
+void define_int(const TokenList& t) {
+    if (!first_checks(t, ":#int name1 のname1の先頭文字が不正\n", t.count == 2, ":#int の引数の数に誤り\n")) return;
+    uint32_t address;
+    if (name_is_free(t.token[1]) && next_two_bytes(address)) add_allocated(kSymbolInt, address, t.token[1], 2);
+}
+
+void define_bitdef(const TokenList& t) {
+    if (!first_checks(t, ":#BITDEF name1 .. のname1の先頭文字が不正\n", t.count >= 2, kBadBitdef)) return;
+    const char* name = t.token[1];
+    if (!name_is_free(name)) return;
+    Selector sel = t.count == 7 ? selector_at(t, 2) : kSelectNone;
+    if (t.count != 3 && t.count != 4 && !(t.count == 7 && sel != kSelectNone)) {
+        set_error_text(kError, kBadBitdef);
+        return;
+    }
+    const char* target = t.token[t.count == 7 ? 5 : 2];
+    const char* bit_token = t.count == 3 ? nullptr : t.token[t.count - 1];
+    SymbolRecord s;
+    int found = find_symbol(target, s);
+    if (found == kSymbolReserved) {
+        set_error_text(kError, kReservedName);
+        return;
+    }
+    if (found == kSymbolFound && t.count == 3) {
+        if (is_bit_kind(s.kind))
+            add_symbol(s.kind, s.value, name);
+        else
+            set_error_text(kError, kBadBitdef);
+        return;
+    }
+    if (found == kSymbolFound) {
+        bitdef_named(name, s, bit_token, sel);
+        return;
+    }
+    if (t.count == 3) {
+        set_error_text(kError, kBadBitdef);
+        return;
+    }
+    bitdef_unnamed(name, target, bit_token, sel);
+}

@@ -1,0 +1,21 @@
+// The four name definitions of pass 2 (#DEF, #CHAR, #INT, #BITDEF) and the
+// automatic RAM allocation behind them.
+#pragma once
+#include "defs/tokens.h"
+
+// Each adds one symbol or sets the error state with its message; a line that
+// fails defines nothing and allocates nothing.
+void define_def(const TokenList& t);
+void define_char(const TokenList& t);
+void define_int(const TokenList& t);
+void define_bitdef(const TokenList& t);
+
+// Whether the first character of a name may begin one.
+bool is_name_start(const char* name);
+
+// 0 for no selector, else the selector of the word ("low"/"lo", "high"/"hi").
+enum Selector { kSelectNone = 0, kSelectLow = 1, kSelectHigh = 2 };
+Selector selector_of(const char* word);
+
+// A setting as held in the run state: values beyond its range stay at the top.
+int setting_value(long long v);

@@ -1,0 +1,356 @@
+// Pass 2: every normalized line is split at its blanks; "#" directives are
+// carried out (settings, definitions, printing) and consumed, or passed on
+// for the later passes; every other line becomes a tab-separated token line.
+#include <cstdio>
+#include <cstring>
+
+#include "defs/defs.h"
+#include "defs/definitions.h"
+#include "defs/message.h"
+#include "defs/number.h"
+#include "defs/symbols.h"
+#include "defs/tokens.h"
+#include "driver/output.h"
+#include "driver/run_state.h"
+#include "driver/text.h"
+#include "source/charcheck.h"
+
+namespace {
+
+enum DirectiveResult {
+    kConsumed,   // carried out: the pass-2 line says nothing follows
+    kPassedOn,   // written as a token line for the later passes
+    kRewritten,  // the handler wrote the pass-2 line itself
+};
+
+using DirectiveHandler = DirectiveResult (*)(const TokenList& t, char* out);
+
+// A directive that needs exactly n tokens (the directive word included).
+bool count_is(const TokenList& t, int n, const char* message) {
+    if (t.count == n) return true;
+    set_error_text(kError, message);
+    return false;
+}
+
+DirectiveResult do_org(const TokenList& t, char*) {
+    count_is(t, 2, ":#ORG の引数の数に誤り\n");
+    return kPassedOn;
+}
+
+DirectiveResult do_war_level(const TokenList&, char*) { return kConsumed; }
+
+DirectiveResult do_check_sum(const TokenList& t, char*) {
+    if (count_is(t, 2, ":#CHECK_SUM の引数の数に誤り\n") && same_word(t.token[1], "1")) g_run.check_sum = true;
+    return kConsumed;
+}
+
+DirectiveResult do_config_end(const TokenList& t, char*) {
+    if (count_is(t, 2, ":#CONFIG_END の引数の数に誤り\n") && same_word(t.token[1], "1")) g_run.config_end = true;
+    return kConsumed;
+}
+
+DirectiveResult do_dorg(const TokenList& t, char*) {
+    uint32_t v;
+    if (count_is(t, 2, ":#DORG の引数の数に誤り\n") && parse_number(t.token[1], v))
+        g_run.data_mem_pointer = setting_value(v);
+    return kConsumed;
+}
+
+DirectiveResult do_lbl(const TokenList& t, char*) {
+    count_is(t, 2, ":#LBL の引数の数に誤り\n");
+    return kPassedOn;
+}
+
+DirectiveResult do_cnf(const TokenList& t, char*) {
+    count_is(t, 3, ":#CNF の引数の数に誤り\n");
+    return kPassedOn;
+}
+
+void print_symbol(const SymbolRecord& s, const char* name) {
+    out_printf("%s = {", name);
+    switch (s.kind) {
+    case kSymbolDef: out_printf("def,"); break;
+    case kSymbolChar: out_printf("char,"); break;
+    case kSymbolInt: out_printf("int,"); break;
+    default: out_printf("bitdef(%d),", s.kind); break;
+    }
+    out_printf("0x%04X}\n", s.value);
+}
+
+// #PRINT: the data-EEPROM pointer, a defined name, or characters given by
+// their codes. A single argument that is none of these is left for pass 3.
+DirectiveResult do_print(const TokenList& t, char*) {
+    if (t.count < 2) {
+        set_error(kError, ":#PRINT の引数の数に誤り\n");
+        return kConsumed;
+    }
+    const char* a = t.token[1];
+    if (strcmp(a, "DATA_MEM_POINTER") == 0) {
+        out_printf("DATA_MEM_POINTER = %X\n", static_cast<unsigned>(g_run.data_mem_pointer));
+        return kConsumed;
+    }
+    SymbolRecord s;
+    int found = find_symbol(a, s);
+    if (found == kSymbolReserved) {
+        set_error(kError, ":定義名、ラベル名等に予約語が使われています\n");
+        return kConsumed;
+    }
+    if (found == kSymbolFound) {
+        print_symbol(s, a);
+        return kConsumed;
+    }
+    for (int i = 1; i < t.count; i++) {
+        uint32_t v;
+        if (!parse_number(t.token[i], v)) {
+            if (t.count == 2) {
+                g_error_state = kNoError;
+                return kPassedOn;
+            }
+            set_error(kError, ":#print  内の文字が不正\n");
+            return kConsumed;
+        }
+        char c = static_cast<char>(v & 0xFF);
+        out_bytes(&c, 1);
+    }
+    return kConsumed;
+}
+
+// Appends "\t" and each token from first on; the last one ends the line.
+void append_tokens(const TokenList& t, int first, char* out, size_t cap) {
+    size_t n = strlen(out);
+    for (int i = first; i < t.count; i++) {
+        size_t k = strlen(t.token[i]);
+        if (n + k + 3 > cap) {
+            set_error(kError, ":1行の文字数は %d 字以内です\n", static_cast<int>(cap) - 1);
+            return;
+        }
+        memcpy(out + n, t.token[i], k);
+        n += k;
+        out[n++] = i + 1 < t.count ? '\t' : '\n';
+    }
+    out[n] = 0;
+}
+
+// #DAT address data, or #DAT name data...: the address or the name becomes the
+// data-EEPROM address in hexadecimal; the name form defines the name as that
+// address and moves the pointer past its data.
+DirectiveResult do_dat(const TokenList& t, char* out) {
+    if (t.count < 3) {
+        set_error(kError, ":#DAT の引数の数に誤り\n");
+        return kConsumed;
+    }
+    const char* a = t.token[1];
+    if (!is_name_start(a)) {
+        set_error(kError, ":#DAT adr. data の adr の先頭文字が不正\n");
+        return kConsumed;
+    }
+    SymbolRecord s;
+    int found = find_symbol(a, s);
+    if (found == kSymbolReserved) {
+        set_error(kError, ":定義名、ラベル名等に予約語が使われています\n");
+        return kConsumed;
+    }
+    if (found == kSymbolFound) {
+        set_error(kError, ":#DAT name data の name は#DEF等で定義済み\n");
+        return kConsumed;
+    }
+    uint32_t address;
+    if (parse_number(a, address)) {
+        if (t.count != 3) {
+            set_error(kError, ":#DAT adr. data の引数の数に誤り\n");
+            return kConsumed;
+        }
+        if (address >= static_cast<uint32_t>(g_run.data_mem_size)) {
+            set_error(kError, ":指定したDATA EEPROMのアドレスは %d を超えた\n", g_run.data_mem_size);
+            return kConsumed;
+        }
+        snprintf(out, kLineBufferSize, "%2d\t%s\t%Xh\t", t.count, t.token[0], address);
+        append_tokens(t, 2, out, kLineBufferSize);
+        return kRewritten;
+    }
+    g_error_state = kNoError;
+    long long next = static_cast<long long>(g_run.data_mem_pointer) + (t.count - 2);
+    if (next > g_run.data_mem_size) {
+        set_error(kError, ":DATA EEPROMのアドレスが %d を超えました\n", g_run.data_mem_size);
+        return kConsumed;
+    }
+    snprintf(out, kLineBufferSize, "%2d\t%s\t%Xh\t", t.count, t.token[0], static_cast<unsigned>(g_run.data_mem_pointer));
+    append_tokens(t, 2, out, kLineBufferSize);
+    if (g_error_state != kNoError) return kConsumed;
+    if (!add_symbol(kSymbolDef, static_cast<uint32_t>(g_run.data_mem_pointer), a)) return kConsumed;
+    g_run.data_mem_pointer = setting_value(next);
+    return kRewritten;
+}
+
+DirectiveResult do_def(const TokenList& t, char*) {
+    define_def(t);
+    return kConsumed;
+}
+
+DirectiveResult do_char(const TokenList& t, char*) {
+    define_char(t);
+    return kConsumed;
+}
+
+DirectiveResult do_int(const TokenList& t, char*) {
+    define_int(t);
+    return kConsumed;
+}
+
+DirectiveResult do_bitdef(const TokenList& t, char*) {
+    define_bitdef(t);
+    return kConsumed;
+}
+
+// The once-only setting directives: the count, the mark, then the value.
+bool once_value(const TokenList& t, bool mark, const char* count_message, const char* multiple_message,
+                uint32_t& v) {
+    if (!count_is(t, 2, count_message)) return false;
+    if (mark) {
+        set_error_text(kError, multiple_message);
+        return false;
+    }
+    return parse_number(t.token[1], v);
+}
+
+DirectiveResult do_maxromsize(const TokenList& t, char*) {
+    constexpr uint32_t kRomLimit = 4096;
+    uint32_t v;
+    if (!once_value(t, g_run.set_maxromsize, ":#MAXROMSIZE の引数の数に誤り\n", ":#MAXROMSIZE が複数存在します\n", v))
+        return kConsumed;
+    if (v > kRomLimit) {
+        g_run.maxromsize = kRomLimit;
+        set_error(kError, ":ROMサイズが %d 語以上に設定されました\n", kRomLimit);
+        return kConsumed;
+    }
+    g_run.maxromsize = setting_value(v);
+    g_run.set_maxromsize = true;
+    return kConsumed;
+}
+
+DirectiveResult do_extern(const TokenList& t, char*) {
+    if (!count_is(t, 2, ":#EXTERN の引数の数に誤り\n")) return kConsumed;
+    if (!is_name_start(t.token[1])) {
+        set_error(kError, ":#EXTERN name1 のname1の先頭文字が不正\n");
+        return kConsumed;
+    }
+    SymbolRecord s;
+    int found = find_symbol(t.token[1], s);
+    if (found == kSymbolReserved)
+        set_error(kError, ":定義名、ラベル名等に予約語が使われています\n");
+    else if (found == kSymbolNone)
+        set_error(kError, ":#EXTERN name1 のname1が未定義\n");
+    return kConsumed;
+}
+
+DirectiveResult do_auto_min_address(const TokenList& t, char*) {
+    uint32_t v;
+    if (!once_value(t, g_run.set_auto_min, ":#AUTO_MIN_ADDRESS の引数の数に誤り\n",
+                    ":#AUTO_MIN_ADDRES が複数存在します\n", v))
+        return kConsumed;
+    g_run.auto_min_address = g_run.auto_next_address = setting_value(v);
+    g_run.set_auto_min = true;
+    return kConsumed;
+}
+
+DirectiveResult do_auto_max_address(const TokenList& t, char*) {
+    uint32_t v;
+    if (!once_value(t, g_run.set_auto_max, ":#AUTO_MAX_ADDRESS の引数の数に誤り\n",
+                    ":#AUTO_MAX_ADDRES が複数存在します\n", v))
+        return kConsumed;
+    g_run.auto_max_address = setting_value(v);
+    if (g_run.auto_max_address < g_run.auto_min_address) {
+        set_error(kError, ":AUTO_MAX_ADDRESS < AUTO_MIN_ADDRES ?\n");
+        return kConsumed;
+    }
+    g_run.set_auto_max = true;
+    return kConsumed;
+}
+
+DirectiveResult do_data_mem_size(const TokenList& t, char*) {
+    constexpr uint32_t kEepromLimit = 256;
+    uint32_t v;
+    if (!once_value(t, g_run.set_data_mem_size, ":#DATA_MEM_SIZE の引数の数に誤り\n",
+                    ":#DATA_MEM_SIZE が複数存在します\n", v))
+        return kConsumed;
+    if (v > kEepromLimit) {
+        g_run.data_mem_size = kEepromLimit;
+        set_error(kError, ":データ用EEPROMサイズが %d 語以上に設定されました\n", kEepromLimit);
+        return kConsumed;
+    }
+    g_run.data_mem_size = setting_value(v);
+    g_run.set_data_mem_size = true;
+    return kConsumed;
+}
+
+struct Directive {
+    const char* word;
+    DirectiveHandler handler;
+};
+
+// Compared in this order with same_word; the first match is carried out.
+const Directive kDirectives[] = {
+    {"#ORG", do_org},
+    {"#WAR_LEVEL", do_war_level},
+    {"#CHECK_SUM", do_check_sum},
+    {"#CONFIG_END", do_config_end},
+    {"#DORG", do_dorg},
+    {"#LBL", do_lbl},
+    {"#CNF", do_cnf},
+    {"#print", do_print},
+    {"#DAT", do_dat},
+    {"#DEF", do_def},
+    {"#CHAR", do_char},
+    {"#INT", do_int},
+    {"#BITDEF", do_bitdef},
+    {"#MAXROMSIZE", do_maxromsize},
+    {"#EXTERN", do_extern},
+    {"#AUTO_MIN_ADDRESS", do_auto_min_address},
+    {"#AUTO_MAX_ADDRESS", do_auto_max_address},
+    {"#DATA_MEM_SIZE", do_data_mem_size},
+};
+
+void token_line(const TokenList& t, char* out) {
+    if (!tokens_to_line(t, out, kLineBufferSize))
+        set_error(kError, ":1行の文字数は %d 字以内です\n", static_cast<int>(kLineBufferSize) - 1);
+}
+
+TokenList g_tokens;
+
+}  // namespace
+
+void process_directive(const char* line, char* out) {
+    TokenList& t = g_tokens;
+    split_tokens(line, ' ', 0, t);
+    out[0] = 0;
+    if (t.count >= kMaxLineTokens) {
+        set_error(kError, ":1行のトークンの数は %d 個以内です\n", kMaxLineTokens - 1);
+        return;
+    }
+    if (t.count == 0 || t.token[0][0] != '#') {
+        token_line(t, out);
+        return;
+    }
+    for (const Directive& d : kDirectives) {
+        if (!same_word(t.token[0], d.word)) continue;
+        DirectiveResult r = d.handler(t, out);
+        if (r == kConsumed) snprintf(out, kLineBufferSize, " 0\n");
+        if (r == kPassedOn) token_line(t, out);
+        return;
+    }
+    token_line(t, out);
+}
+
+void pass2_prepare() {
+    build_pass2_classes();
+    settings_default();
+    clear_symbols();
+}
+
+int pass2_record(PassRecord& rec, bool&) {
+    static char out[kLineBufferSize];
+    write_line(rec.line[0]);
+    process_directive(rec.line[1], out);
+    write_line(g_error_state != kNoError ? g_message : out);
+    return 1;
+}

@@ -1,0 +1,314 @@
+// Pass 3: the operands of every kept line are resolved. A defined name or a
+// number becomes "%" and four hex digits (a register or constant), "%" and
+// eight (a 16-bit variable), "%XXXX.b" (a bit), or "#" and four digits (an
+// immediate value); a label definition "name:" becomes a "#lbl" line.
+// Keywords, operators, mnemonics and label references pass unchanged.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "defs/defs.h"
+#include "defs/definitions.h"
+#include "defs/number.h"
+#include "defs/reserved.h"
+#include "defs/symbols.h"
+#include "defs/tokens.h"
+#include "driver/text.h"
+#include "source/charcheck.h"
+
+namespace {
+
+// The state of one line.
+struct Resolver {
+    const TokenList* t;
+    int i;             // the token being handled
+    Selector sel;      // a "(low)" or "(high)" waiting for its operand
+    bool jump;         // after CALL or GOTO
+    bool done;         // a "#lbl" line is finished
+    int count;         // tokens written
+    size_t n;          // bytes written
+    char out[kLineBufferSize];
+};
+
+Resolver g_r;
+TokenList g_tokens;
+
+bool failed() { return g_error_state != kNoError; }
+
+bool marked() { return g_r.n > 0 && g_r.out[g_r.n - 1] == '#'; }
+
+void put_text(const char* s, size_t k) {
+    // The count and its tab go in front of the line: keep room for them.
+    if (g_r.n + k + 4 > sizeof g_r.out) {
+        set_error(kError, ":1行の文字数は %d 字以内です\n", static_cast<int>(kLineBufferSize) - 1);
+        return;
+    }
+    memcpy(g_r.out + g_r.n, s, k);
+    g_r.n += k;
+}
+
+// A token: its text and a tab.
+void write_token(const char* s) {
+    put_text(s, strlen(s));
+    put_text("\t", 1);
+    g_r.count++;
+}
+
+// "%" (unless the operand follows a "#") and the formatted value, as a token.
+void write_operand(const char* fmt, uint32_t value, int bit) {
+    char buf[32];
+    snprintf(buf, sizeof buf, fmt, value, bit);
+    if (!marked()) put_text("%", 1);
+    write_token(buf);
+    g_r.sel = kSelectNone;
+}
+
+void reserved_here(const char* w) { set_error(kError, ":[ %s ] は予約語です\n", w); }
+
+// A defined name as an operand.
+void resolve_symbol(const SymbolRecord& s) {
+    uint32_t v = s.value;
+    bool low = g_r.sel == kSelectLow, high = g_r.sel == kSelectHigh;
+    if (s.kind == kSymbolDef && g_r.sel != kSelectNone) v = low ? v % 256 : v / 256;
+    if (s.kind == kSymbolInt && g_r.sel != kSelectNone) v = low ? v % 256 : v + 1;
+    if (s.kind == kSymbolChar && g_r.sel != kSelectNone) {
+        set_error(kError, low ? ":#char で定義されたものには(low)指定は無効\n" : ":#char で定義されたものには(high)指定は無効\n");
+        return;
+    }
+    if (is_bit_kind(s.kind)) {
+        if (low || high) {
+            set_error(kError,
+                      low ? ":#bitdef で定義されたものには(low)指定は無効\n" : ":#bitdef で定義されたものには(high)指定は無効\n");
+            return;
+        }
+        if (marked()) {
+            set_error(kError, ":#bitdef で定義されたものには Lit. 指定無効\n");
+            return;
+        }
+        write_operand("%04X.%d", v, s.kind);
+        return;
+    }
+    bool wide = s.kind == kSymbolInt && g_r.sel == kSelectNone && !marked();
+    write_operand(wide ? "%08X" : "%04X", v, 0);
+}
+
+// "name.b": a bit of a def, char or int. Returns false when w is not of that
+// shape, so that it is taken as a label reference or a keyword.
+bool resolve_bit_suffix(const char* w) {
+    size_t k = strlen(w);
+    if (k < 3 || w[k - 2] != '.' || w[k - 1] < '0' || w[k - 1] > '7') return false;
+    char base[kLineBufferSize];
+    memcpy(base, w, k - 2);
+    base[k - 2] = 0;
+    SymbolRecord s;
+    int found = find_symbol(base, s);
+    if (found == kSymbolReserved) {
+        reserved_here(w);
+        return true;
+    }
+    if (found != kSymbolFound || is_bit_kind(s.kind)) return false;
+    uint32_t v = s.value;
+    if (s.kind == kSymbolInt) {
+        if (g_r.sel == kSelectNone) {
+            set_error(kError, ":#int で定義した変数のビット指定には(lo/hi)が必要\n");
+            return true;
+        }
+        v = g_r.sel == kSelectHigh ? v + 1 : v;
+    }
+    write_operand("%04X.%d", v, w[k - 1] - '0');
+    return true;
+}
+
+// Values of an operand have at most 16 bits; only a decimal can be larger.
+constexpr uint32_t kMaxOperand = 0xFFFF;
+
+void resolve_operand(const char* w) {
+    SymbolRecord s;
+    int found = find_symbol(w, s);
+    if (found == kSymbolReserved) {
+        reserved_here(w);
+        return;
+    }
+    if (found == kSymbolFound) {
+        resolve_symbol(s);
+        return;
+    }
+    uint32_t v;
+    if (parse_number(w, v)) {
+        if (g_r.jump) {
+            write_token(w);  // an address after CALL or GOTO stays as written
+            return;
+        }
+        if (g_r.sel == kSelectLow) v %= 256;
+        if (g_r.sel == kSelectHigh) v /= 256;
+        if (v > kMaxOperand) {
+            set_error(kError, ":[ %s ] の値が 0FFFFh を超えています\n", w);
+            return;
+        }
+        write_operand("%04X", v, 0);
+        return;
+    }
+    g_error_state = kNoError;
+    if (resolve_bit_suffix(w)) return;
+    if (g_r.sel != kSelectNone) {
+        set_error(kError, ":ラベル名の前に (low/high) は使用できません\n");
+        return;
+    }
+    write_token(w);
+}
+
+const char* token_at(int i) { return i < g_r.t->count ? g_r.t->token[i] : nullptr; }
+
+// "(" low ")" or "(" high ")" in front of an operand; or a plain bracket.
+void handle_bracket() {
+    const char* x = token_at(g_r.i + 1);
+    Selector sel = x ? selector_of(x) : kSelectNone;
+    if (sel == kSelectNone) {
+        write_token("(");
+        g_r.i++;  // x, if any, is handled as the next token
+        return;
+    }
+    const char* close = token_at(g_r.i + 2);
+    if (!close || close[0] != ')') {
+        set_error(kError, sel == kSelectLow ? ":(low) or (lo)の記述に誤り\n" : ":(high) or (hi)の記述に誤り\n");
+        return;
+    }
+    g_r.sel = sel;
+    g_r.i += 3;
+    const char* operand = token_at(g_r.i);
+    if (operand) {
+        resolve_operand(operand);
+        g_r.i++;
+    }
+}
+
+// "#lbl name" or "name:": a label definition. The name must be neither
+// reserved nor a defined name.
+void write_label(const char* directive, const char* name) {
+    SymbolRecord s;
+    int found = find_symbol(name, s);
+    if (found == kSymbolReserved) {
+        reserved_here(name);
+        return;
+    }
+    if (found == kSymbolFound) {
+        set_error(kError, ":ラベル名 [ %s ] は#def等で使用済み\n", name);
+        return;
+    }
+    write_token(directive);
+    write_token(name);
+    g_r.done = true;
+}
+
+bool is_word(const char* w, const char* const* words) {
+    for (; *words; words++)
+        if (same_word(w, *words)) return true;
+    return false;
+}
+
+void handle_hash(const char* w) {
+    static const char* const kPassed[] = {"#cnf", "#dat", "#org", "#print", nullptr};
+    if (w[1] == 0) {
+        if (token_at(g_r.i + 1)) {
+            put_text("#", 1);  // the next token follows the "#" directly
+        } else {
+            write_token(w);
+        }
+        g_r.i++;
+        return;
+    }
+    g_r.i++;
+    if (is_word(w, kPassed)) {
+        write_token(w);
+        return;
+    }
+    if (same_word(w, "#lbl")) {
+        if (g_r.i != 1 || g_r.t->count != 2) {
+            set_error(kError, ":#lbl 行の記述に誤り\n");
+            return;
+        }
+        write_label(w, g_r.t->token[1]);
+        return;
+    }
+    put_text("#", 1);
+    resolve_operand(w + 1);
+}
+
+void handle_word(const char* w) {
+    int code = reserved_word_code(w);
+    g_r.i++;
+    if (code == 255) {
+        if (g_r.t->count != 1) {
+            set_error(kError, ":lbl_name: 行の記述に誤り\n");
+            return;
+        }
+        char name[kLineBufferSize];
+        size_t k = strlen(w) - 1;
+        memcpy(name, w, k);
+        name[k] = 0;
+        write_label("#lbl", name);
+        return;
+    }
+    if (is_mnemonic_code(code)) {
+        write_token(w);
+        if (code == 11 || code == 12) g_r.jump = true;  // CALL, GOTO
+        return;
+    }
+    if (code == 150 || code == 151) {
+        set_error(kError, ":lo(w)/hi(gh) の記述に誤り\n");
+        return;
+    }
+    if (is_directive_code(code)) {
+        set_error(kError, ":予約語[ %s ]が使用されています\n", w);
+        return;
+    }
+    resolve_operand(w);
+}
+
+void handle_token() {
+    const char* w = g_r.t->token[g_r.i];
+    if (g_r.sel != kSelectNone) {
+        set_error(kError, ":(low/high) の使い方が不正です\n");
+        return;
+    }
+    if (w[0] == '(') {
+        handle_bracket();
+    } else if (w[0] == '#') {
+        handle_hash(w);
+    } else if (!is_name_start(w)) {
+        write_token(w);
+        g_r.i++;
+    } else {
+        handle_word(w);
+    }
+}
+
+}  // namespace
+
+void resolve_names(const char* line, char* out) {
+    split_tokens(line, '\t', 3, g_tokens);
+    g_r = Resolver{};
+    g_r.t = &g_tokens;
+    out[0] = 0;
+    while (g_r.i < g_tokens.count && !failed() && !g_r.done) handle_token();
+    // A selector must be followed by its operand on the same line.
+    if (!failed() && g_r.sel != kSelectNone) set_error(kError, ":(low/high) の使い方が不正です\n");
+    if (failed()) return;
+    if (g_r.count == 0) {
+        snprintf(out, kLineBufferSize, "0\n");
+        return;
+    }
+    g_r.out[g_r.n - 1] = '\n';
+    snprintf(out, kLineBufferSize, "%2d\t%.*s", g_r.count, static_cast<int>(g_r.n), g_r.out);
+}
+
+void pass3_prepare() {}
+
+int pass3_record(PassRecord& rec, bool&) {
+    static char out[kLineBufferSize];
+    if (atoi(rec.line[1]) == 0) return 0;
+    resolve_names(rec.line[1], out);
+    write_line(rec.line[0]);
+    write_line(g_error_state != kNoError ? g_message : out);
+    return 1;
+}

@@ -1,0 +1,103 @@
+#include "defs/symbols.h"
+
+#include <cstring>
+
+#include "defs/reserved.h"
+#include "driver/arena.h"
+#include "driver/diag.h"
+#include "driver/output.h"
+
+namespace {
+
+int g_symbol_count;
+
+uint32_t slot(int k) {
+    uint32_t v;
+    memcpy(&v, g_arena + kSymbolSlotsAt + 4 * static_cast<uint32_t>(k), 4);
+    return v;
+}
+
+void set_slot(int k, uint32_t offset) { memcpy(g_arena + kSymbolSlotsAt + 4 * static_cast<uint32_t>(k), &offset, 4); }
+
+SymbolRecord record_at(int k) {
+    const unsigned char* p = g_arena + slot(k);
+    SymbolRecord r;
+    r.kind = p[0];
+    r.value = static_cast<uint32_t>(p[1] | (p[2] << 8));
+    r.name = reinterpret_cast<const char*>(p + 3);
+    return r;
+}
+
+}  // namespace
+
+void clear_symbols() {
+    g_symbol_count = 0;
+    set_slot(0, kSymbolRecordsAt);
+}
+
+int find_symbol(const char* name, SymbolRecord& found) {
+    if (reserved_word_code(name) != 0) {
+        g_error_state = kError;
+        return kSymbolReserved;
+    }
+    for (int k = 0; k < g_symbol_count; k++) {
+        SymbolRecord r = record_at(k);
+        if (r.name[0] == name[0] && strcmp(r.name, name) == 0) {
+            found = r;
+            return kSymbolFound;
+        }
+    }
+    return kSymbolNone;
+}
+
+bool add_symbol(int kind, uint32_t value, const char* name) {
+    if (g_symbol_count >= kMaxSymbols) {
+        set_error(kFatal, ":文字列アドレスバッファが一杯です\n");
+        return false;
+    }
+    uint32_t at = slot(g_symbol_count);
+    uint32_t used = at - kSymbolRecordsAt;
+    size_t len = strlen(name);
+    // The second test keeps a record inside the area whatever its length.
+    if (used >= kSymbolAreaFull || used + len + 5 > kSymbolRecordsSize) {
+        set_error(kFatal, ":文字列バッファが一杯です\n");
+        return false;
+    }
+    unsigned char* p = g_arena + at;
+    p[0] = static_cast<unsigned char>(kind);
+    p[1] = static_cast<unsigned char>(value & 0xFF);
+    p[2] = static_cast<unsigned char>((value >> 8) & 0xFF);
+    memcpy(p + 3, name, len + 1);
+    p[len + 4] = 0;
+    g_symbol_count++;
+    set_slot(g_symbol_count, at + static_cast<uint32_t>(len) + 5);
+    return true;
+}
+
+void duplicate_message(const SymbolRecord& found, const char* name) {
+    switch (found.kind) {
+    case kSymbolDef: set_error(kError, ":%s は #DEF で定義済み\n", name); break;
+    case kSymbolChar: set_error(kError, ":%s は #char で定義済み\n", name); break;
+    case kSymbolInt: set_error(kError, ":%s は #int で定義済み\n", name); break;
+    default: set_error(kError, ":%s は #BITDEF で定義済み\n", name); break;
+    }
+}
+
+void dump_symbols() {
+    out_printf("No.  Type      Data   Name\n");
+    for (int k = 0; k < g_symbol_count; k++) {
+        SymbolRecord r = record_at(k);
+        out_printf("%4d ", k + 1);
+        switch (r.kind) {
+        case kSymbolDef: out_printf("def       "); break;
+        case kSymbolChar: out_printf("char      "); break;
+        case kSymbolInt: out_printf("int       "); break;
+        default: out_printf("bitdef(%d) ", r.kind); break;
+        }
+        out_printf("0x%04X %s\n", r.value, r.name);
+    }
+}
+
+int symbol_count() { return g_symbol_count; }
+
+int symbol_bytes() { return static_cast<int>(slot(g_symbol_count) - kSymbolRecordsAt); }

@@ -1,6 +1,106 @@
 // Pass 9: code generation.
+//
+// Each four-line statement record of pass 8 (header, KindLine, ClassLine,
+// TextLine) becomes a group of PIC instruction lines: "K\t" and the header,
+// then K lines, or "0\t" and the header followed by the statement's tokens
+// when it is passed on unchanged.
 #pragma once
 #include "driver/pass.h"
 
 void pass9_prepare();
 int pass9_record(PassRecord& rec, bool& again);
+// Writes the output group of a translated record (the header and the lines);
+// returns the lines written. A result above 63 is the fatal stop instead.
+int pass9_write_group(const PassRecord& rec, int result);
+
+// --- The statement being translated (the lines of the current record) ---
+
+struct Statement {
+    char* header;      // "%d %d\n"
+    char* kind_line;   // one kind letter per token (BlockNumber prefix on conditions)
+    char* class_line;  // one class letter per kind letter
+    char* text_line;   // "%2d", a tab, the tab-separated tokens
+};
+extern Statement g_statement;
+
+// Translator results besides a line count.
+constexpr int kDropRecord = -1;  // nothing is written
+constexpr int kPassOn = 0;       // the record is passed on unchanged
+constexpr int kMaxStatementLines = 63;
+
+// Decides what the current statement is and hands it to its generator.
+// Returns kDropRecord, kPassOn or the number of lines in the LineBuffer.
+int translate_statement();
+
+// Within the first 256 characters every tab becomes a blank and the first
+// line feed ends the text.
+void trim_line(char* text);
+
+// --- WordSlots and LineBuffer ---
+
+constexpr int kWordSlots = 8;
+constexpr int kSlotSize = 80;  // 79 characters and the zero
+constexpr int kLineSlots = 64;
+
+extern char g_word[kWordSlots][kSlotSize];        // W0 .. W7
+extern char g_line_buffer[kLineSlots][kSlotSize];  // generated lines, in order
+extern int g_line_count;                           // lines emitted for this statement
+extern bool g_line_too_long;                       // a line did not fit its slot
+
+// Appends one instruction line (format and arguments as printf; the format
+// ends in "\n") and returns the line count so far. A line that does not fit
+// its slot is not stored; the translator then refuses the statement.
+int emit_line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The unrecognised-statement step: one of its two messages, ErrorState 1,
+// result 0.
+int unrecognised_statement();
+
+// --- Operand formatters (each text stays valid for the next few calls) ---
+
+const char* literal_low(int slot);   // "#%04X" of the low byte of "#hhhh"
+const char* literal_high(int slot);  // "#%04X" of the number / 256
+const char* int_low(int slot);       // low-byte register of a 16-bit operand
+const char* int_high(int slot);      // the register after it
+char mirror_comparison(char letter);
+
+// --- Flag tracking and status bits ---
+
+struct StatusBits {
+    int status_address;
+    int z_bit;
+    int c_bit;
+    int rp0_bit;
+};
+extern StatusBits g_status_bits;
+
+struct FlagState {
+    bool z_valid;
+    bool c_valid;
+};
+extern FlagState g_flag_state;
+
+// Looks up STATUS.ZERO, STATUS.CARY and STATUS.RP0. On failure leaves the
+// error state and message set and returns false.
+bool setup_status_bits();
+// 0 no flag, 1 Z, 2 C, 3 Z and C: what a mnemonic leaves valid.
+int flag_effect(const char* mnemonic);
+// The FlagState pattern of a flag_effect class ("___", "Z__", "_C_", "ZC_").
+const char* flag_pattern(int effect_class);
+void reset_flags();
+// Merges a pattern: 'Z' first sets Z valid, 'C' second sets C valid.
+void note_flags(const char* pattern);
+void check_z_flag();
+void check_c_flag();
+
+// --- Generators called by the dispatch ---
+
+int generate_register_test();            // a register or W on its own
+int generate_return_form();              // return ( #k ) and return ( )
+int generate_swap();                     // x = swap ( y )
+int generate_data_table();               // #dat address data...
+int generate_condition(int tokens);      // 6-, 7- and 8-token conditions
+int generate_assignment(int tokens);     // 2 to 5 tokens
+
+// Test hook: the pass-9 state at the start of a pass (flags, pending set-up).
+void codegen_reset();

@@ -63,7 +63,7 @@ const PassDef kPasses[] = {
     {7, 4, kTestBeforeRecord, pass7_prepare, pass7_record, nullptr},
     {8, 4, kTestBeforeRecord, pass8_prepare, pass8_record, nullptr},
     {9, 4, kTestBeforeRecord, pass9_prepare, pass9_record, nullptr},
-    {10, 0, kTestEachLine, pass10_prepare, pass10_record, nullptr},
+    {10, 0, kTestEachLine, pass10_prepare, pass10_record, pass10_finish},
     {11, 0, kTestEachLineOnly, pass11_prepare, pass11_record, nullptr},
 };
 
@@ -125,12 +125,13 @@ int read_record(PassStream& in, bool group, int in_lines) {
     stream_read(in, rec.line[0]);
     int count;
     read_header(rec, group, count);
-    int lines = group ? 1 + count : in_lines;
+    // A group of count 0 is a statement passed on by pass 9: one line follows.
+    int body = count > 0 ? count : 1;
+    int lines = group ? 1 + body : in_lines;
     if (lines > kMaxGroupLines) lines = kMaxGroupLines;
-    if (lines < 1) lines = 1;
     for (int i = 1; i < lines; i++) stream_read(in, rec.line[i]);
     rec.nlines = lines;
-    return group ? 1 + (count > 0 ? count : 0) : 1;
+    return group ? 1 + body : 1;
 }
 
 void check_full(int pass) {
@@ -206,6 +207,8 @@ int handle_record(const PassDef& def) {
     do {
         again = false;
         written += def.routine(g_record, again);
+        // Pass 9 reports a record's warning before its error.
+        if (def.pass == 9) report_warning(g_record.pos);
         report_record(g_record.pos);
         if (def.pass >= 7) report_warning(g_record.pos);
     } while (again);
@@ -321,6 +324,11 @@ std::string object_file_name(const char* source) {
 }
 
 int current_pass() { return g_ctx.pass; }
+
+void set_current_pass_for_test(int pass) {
+    g_ctx.pass = pass;
+    g_ctx.test_each_line = false;
+}
 
 void stop_stream_full(int pass) {
     out_printf("\nバッファが一杯です(pass %d)\n", pass);

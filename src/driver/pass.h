@@ -20,6 +20,8 @@ void write_line_n(const char* text, size_t n);
 
 // The pass being run (1 to 11).
 int current_pass();
+// Unit tests: the pass whose stream write_line appends to.
+void set_current_pass_for_test(int pass);
 
 // Prints the full-stream message of the pass and ends the run.
 [[noreturn]] void stop_stream_full(int pass);

@@ -1,0 +1,66 @@
+// Statement forms expanded outside the general generators: a return that
+// hands back a literal in W, the built-in swap of a register's halves, and a
+// "#dat" line that fills several bytes of the data EEPROM.
+#include <cstdlib>
+#include <cstring>
+
+#include "codegen/codegen.h"
+#include "defs/tokens.h"
+#include "driver/diag.h"
+#include "driver/text.h"
+
+// return ( #k ) and return ( ); any other return goes on as a mnemonic line.
+int generate_return_form() {
+    if (!same_word(g_word[0], "return")) return kPassOn;
+    if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[3], ")") == 0 && g_word[2][0] == '#')
+        return emit_line("retlw %s\n", g_word[2]);
+    if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[2], ")") == 0) return emit_line("return\n");
+    return kPassOn;
+}
+
+namespace {
+
+// x = swap ( y ), by the whole KindLine. Slot 0 is the target, slot 4 the source.
+struct SwapRow {
+    const char* kinds;
+    const char* first;   // format of the first line
+    int first_slot;
+    const char* second;  // format of the second line, or nullptr
+    int second_slot;
+};
+
+const SwapRow kSwapForms[] = {
+    {"0=f(1)", "swapf %s #0\n", 4, "movwf %s\n", 0},
+    {"0=f(0)", "swapf %s #1\n", 0, nullptr, 0},
+    {"w=f(0)", "swapf %s #0\n", 4, nullptr, 0},
+};
+
+}  // namespace
+
+int generate_swap() {
+    reset_flags();  // swapf changes no flag
+    for (const SwapRow& row : kSwapForms) {
+        if (strcmp(g_statement.kind_line, row.kinds) != 0) continue;
+        int lines = emit_line(row.first, g_word[row.first_slot]);
+        if (row.second) lines = emit_line(row.second, g_word[row.second_slot]);
+        return lines;
+    }
+    return unrecognised_statement();
+}
+
+// "#dat" address data...: one "#dat" line per data token, at consecutive
+// addresses starting with the address token.
+int generate_data_table() {
+    static TokenList fields;
+    int data = atoi(g_statement.text_line) - 2;
+    if (data > kMaxStatementLines) {
+        set_error(kError, ":#dat name data... で定義できる data の個数は %d 以下です\n", kMaxStatementLines);
+        return kPassOn;
+    }
+    split_tokens(g_statement.text_line, '\t', 3, fields);
+    if (data > fields.count - 2) data = fields.count - 2;
+    if (data <= 0) return kPassOn;
+    unsigned address = static_cast<unsigned>(strtoul(fields.token[1] + (fields.token[1][0] ? 1 : 0), nullptr, 16));
+    for (int i = 0; i < data; i++) emit_line("#dat %%%04X %s\n", address + i, fields.token[2 + i]);
+    return g_line_count;
+}

@@ -1,0 +1,67 @@
+// Flag bookkeeping of pass 9: which of the STATUS flags Z and C the last
+// statement left describing its result, so that a flag test can warn when it
+// reads a flag that means nothing.
+#include "codegen/codegen.h"
+#include "driver/diag.h"
+#include "driver/text.h"
+
+FlagState g_flag_state;
+
+namespace {
+
+// What each mnemonic leaves valid: 1 Z, 2 C, 3 Z and C; every other word 0.
+struct FlagEffectRow {
+    const char* mnemonic;
+    int effect;
+};
+
+const FlagEffectRow kFlagEffects[] = {
+    {"CLRF", 1},  {"CLRW", 1},  {"ANDLW", 1}, {"IORLW", 1}, {"XORLW", 1}, {"ANDWF", 1},
+    {"IORWF", 1}, {"XORWF", 1}, {"COMF", 1},  {"DECF", 1},  {"INCF", 1},  {"MOVF", 1},
+    {"RLF", 2},   {"RRF", 2},
+    {"ADDLW", 3}, {"SUBLW", 3}, {"ADDWF", 3}, {"SUBWF", 3},
+};
+
+const char* const kFlagPatterns[] = {"___", "Z__", "_C_", "ZC_"};
+
+}  // namespace
+
+int flag_effect(const char* mnemonic) {
+    for (const FlagEffectRow& row : kFlagEffects)
+        if (same_word(mnemonic, row.mnemonic)) return row.effect;
+    return 0;
+}
+
+const char* flag_pattern(int effect_class) {
+    return effect_class >= 0 && effect_class <= 3 ? kFlagPatterns[effect_class] : kFlagPatterns[0];
+}
+
+void reset_flags() { g_flag_state = FlagState{false, false}; }
+
+void note_flags(const char* pattern) {
+    if (pattern[0] == 'Z') g_flag_state.z_valid = true;
+    if (pattern[0] && pattern[1] == 'C') g_flag_state.c_valid = true;
+}
+
+void check_z_flag() {
+    if (!g_flag_state.z_valid) set_warning(":(警告)直前の式では Z フラグは無変化／不定です\n");
+}
+
+void check_c_flag() {
+    if (!g_flag_state.c_valid) set_warning(":(警告)直前の式では C フラグは無変化／不定です\n");
+}
+
+// A register or W on its own: code whose only purpose is to set Z from the
+// value, for a flag test that follows.
+int generate_register_test() {
+    const char* kind = g_statement.kind_line;
+    if (kind[0] == '0' && kind[1] == 0) {
+        note_flags("Z__");
+        return emit_line("movf %s #1\n", g_word[0]);
+    }
+    if (kind[0] == 'w' && kind[1] == 0) {
+        note_flags("Z__");
+        return emit_line("iorlw #0\n");
+    }
+    return unrecognised_statement();
+}

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codegen/codegen.h"
+#include "driver/arena.h"
+#include "driver/pass.h"
+#include "optimize/optimize.h"
+
+namespace {
+
+char g_buf[kMaxGroupLines][kLineBufferSize];
+
+// Groups as pass 9 writes them: each a list of lines; a group given as
+// {"=", line} is a passed-on statement (count 0, one line).
+using Group = std::vector<std::string>;
+
+// Runs pass 10 over the groups (with STATUS at 3, Z at bit 2) and returns
+// the even stream, one line per entry, without the ten blanks of room and
+// the line feed.
+std::vector<std::string> run_pass10(const std::vector<Group>& groups) {
+    g_status_bits = StatusBits{3, 2, 0, 5};
+    set_current_pass_for_test(10);
+    stream_reset(g_even_stream);
+    pass10_prepare();
+    int n = 0;
+    for (const Group& g : groups) {
+        PassRecord rec{};
+        bool passed_on = !g.empty() && g[0] == "=";
+        int count = passed_on ? 0 : static_cast<int>(g.size());
+        snprintf(g_buf[0], kLineBufferSize, "%d\t0 %d\n", count, ++n);
+        rec.line[0] = g_buf[0];
+        int i = 1;
+        for (size_t k = passed_on ? 1 : 0; k < g.size(); k++, i++) {
+            snprintf(g_buf[i], kLineBufferSize, "%s\n", g[k].c_str());
+            rec.line[i] = g_buf[i];
+        }
+        rec.nlines = i;
+        rec.pos = SourcePos{0, n};
+        bool again = false;
+        EXPECT_EQ(pass10_record(rec, again), i);
+    }
+    pass10_finish();
+    std::vector<std::string> out;
+    int left = 0;  // instruction lines still to come in the current group
+    for (uint32_t at = g_even_stream.start; at < g_even_stream.cursor;) {
+        std::string line(reinterpret_cast<const char*>(g_arena) + at);
+        at += static_cast<uint32_t>(line.size()) + 1;
+        EXPECT_EQ(line.back(), '\n');
+        line.pop_back();
+        if (left == 0) {
+            left = atoi(line.c_str());
+            out.push_back("H " + line);
+            continue;
+        }
+        left--;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Only the instruction lines, headers left out.
+std::vector<std::string> lines_of(const std::vector<Group>& groups) {
+    std::vector<std::string> out;
+    for (const std::string& l : run_pass10(groups))
+        if (l.rfind("H ", 0) != 0) out.push_back(l);
+    return out;
+}
+
+const std::string M11 = "-----------", M12 = "------------", M13 = "-------------";
+
+}  // namespace
+
+TEST(Pass10, CopiesGroupsWithRoom) {
+    auto out = run_pass10({{"movf %0020 #0", "movwf %0021"}, {"=", "#lbl\t_005_iF"}});
+    std::vector<std::string> expect = {"H 2 0 1", "movf %0020 #0", "movwf %0021", "H 1 0 2", "#lbl\t_005_iF"};
+    EXPECT_EQ(out, expect);
+    // Exactly ten blanks and a line feed behind the text.
+    const char* first = reinterpret_cast<const char*>(g_arena) + g_even_stream.start + strlen("2 0 1\n") + 1;
+    EXPECT_STREQ(first, "movf %0020 #0          \n");
+}
+
+TEST(Pass10, ZeroStore) {
+    struct Case {
+        std::vector<Group> in;
+        std::vector<std::string> out;
+    } cases[] = {
+        // The zero in W is overwritten next: the store becomes clrf.
+        {{{"movlw #0000", "movwf %0020", "movlw #0005"}}, {"clrf %0020", M11, "movlw #0005"}},
+        {{{"movlw #0000", "movwf %0020", "clrw"}}, {"clrf %0020", M11, "clrw"}},
+        {{{"movlw #0000", "movwf %0020", "retlw #0001"}}, {"clrf %0020", M11, "retlw #0001"}},
+        {{{"movlw #0000", "movwf %0020", "movf %0021 #0"}}, {"clrf %0020", M11, "movf %0021 #0"}},
+        // The state crosses groups.
+        {{{"movlw #0000"}, {"movwf %0020"}, {"movlw #0001"}}, {"clrf %0020", M11, "movlw #0001"}},
+        // Two zero loads: the second starts the pattern.
+        {{{"movlw #0000", "movlw #0000", "movwf %0020", "clrw"}}, {"movlw #0000", "clrf %0020", M11, "clrw"}},
+        // W's zero is used afterwards (w = #0000, x = w, y = w): nothing changes.
+        {{{"movlw #0000", "movwf %0020", "movwf %0021"}}, {"movlw #0000", "movwf %0020", "movwf %0021"}},
+        {{{"movlw #0000", "movwf %0020", "movf %0021 #1"}}, {"movlw #0000", "movwf %0020", "movf %0021 #1"}},
+        {{{"movlw #0000", "movwf %0020", "addwf %0021 #1"}}, {"movlw #0000", "movwf %0020", "addwf %0021 #1"}},
+        // A label between, or the end of the stream: not provably dead.
+        {{{"movlw #0000", "movwf %0020"}, {"=", "#lbl\t_001_bR"}, {"movlw #0001"}},
+         {"movlw #0000", "movwf %0020", "#lbl\t_001_bR", "movlw #0001"}},
+        {{{"movlw #0000", "movwf %0020"}}, {"movlw #0000", "movwf %0020"}},
+        // Upper-case mnemonics are never matched.
+        {{{"MOVLW #0000", "movwf %0020", "clrw"}}, {"MOVLW #0000", "movwf %0020", "clrw"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lines_of(c.in), c.out) << c.out[0] << " / " << c.out.back();
+    // The rewritten line keeps the rest of its room.
+    run_pass10({{"movlw #0000", "movwf %0020", "clrw"}});
+    const char* first = reinterpret_cast<const char*>(g_arena) + g_even_stream.start + strlen("3 0 1\n") + 1;
+    EXPECT_STREQ(first, "clrf %0020           \n");
+}
+
+TEST(Pass10, SingleInstructionIf) {
+    Group cond = {"btfss %0003.2", "goto _005_iN"};
+    Group if_label = {"=", "#lbl\t_005_iF"}, end_label = {"=", "#lbl\t_005_bR"};
+    EXPECT_EQ(lines_of({cond, if_label, {"goto _002_bR"}, end_label}),
+              (std::vector<std::string>{"btfsc %0003.2", M12, "#lbl\t_005_iF", "goto _002_bR", "#lbl\t_005_bR"}));
+    EXPECT_EQ(lines_of({{"btfsc %0020.1", "goto _005_iN"}, if_label, {"movwf %0021"}, end_label}),
+              (std::vector<std::string>{"btfss %0020.1", M12, "#lbl\t_005_iF", "movwf %0021", "#lbl\t_005_bR"}));
+    // A body of two instructions, or one followed by the else label, stays.
+    std::vector<std::string> two = {"btfss %0003.2", "goto _005_iN", "#lbl\t_005_iF", "clrw", "clrw", "#lbl\t_005_bR"};
+    EXPECT_EQ(lines_of({cond, if_label, {"clrw", "clrw"}, end_label}), two);
+    std::vector<std::string> els = {"btfss %0003.2", "goto _005_iN", "#lbl\t_005_iF", "clrw", "#lbl\t_005_eL"};
+    EXPECT_EQ(lines_of({cond, if_label, {"clrw"}, {"=", "#lbl\t_005_eL"}}), els);
+}
+
+TEST(Pass10, IncrementAndTest) {
+    EXPECT_EQ(lines_of({{"incf %0020 #1", "btfss %0003.2", "goto _001_dN"}}),
+              (std::vector<std::string>{"incfsz %0020 #1", M13, "goto _001_dN"}));
+    EXPECT_EQ(lines_of({{"decf %0020 #0"}, {"btfss %0003.2"}}),
+              (std::vector<std::string>{"decfsz %0020 #0", M13}));
+    EXPECT_EQ(lines_of({{"incf %0020 #1", "btfss %0003.0"}}),
+              (std::vector<std::string>{"incf %0020 #1", "btfss %0003.0"}));
+    // The second incf is not a new first line.
+    EXPECT_EQ(lines_of({{"incf %0020 #1", "incf %0021 #1", "btfss %0003.2"}}),
+              (std::vector<std::string>{"incf %0020 #1", "incf %0021 #1", "btfss %0003.2"}));
+}
+
+TEST(Pass10, RewritesStayInsideTheirLine) {
+    // A store register too long for the zero-load line leaves both lines.
+    std::string reg = "%" + std::string(20, '1');
+    EXPECT_EQ(lines_of({{"movlw #0000", "movwf " + reg, "clrw"}}),
+              (std::vector<std::string>{"movlw #0000", "movwf " + reg, "clrw"}));
+}

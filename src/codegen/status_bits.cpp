@@ -1,14 +1,35 @@
-// The STATUS register and the numbers of its Z, C and RP0 bits are taken
-// from the bit definitions STATUS.ZERO, STATUS.CARY and STATUS.RP0. Until
-// the symbol table exists no name can be found, so the set-up reports the
-// first one as undefined.
+// The STATUS register and the numbers of its Z, C and RP0 bits, taken once
+// per run from the bit definitions STATUS.ZERO, STATUS.CARY and STATUS.RP0.
 #include "codegen/codegen.h"
+#include "defs/symbols.h"
 #include "driver/diag.h"
 
 StatusBits g_status_bits;
 
+namespace {
+
+// The bit number of a bit definition; the address goes to *address when
+// given. False with the message set when the name is missing or no bit.
+bool status_bit(const char* name, int& bit, int* address) {
+    SymbolRecord found;
+    int how = find_symbol(name, found);
+    if (how != kSymbolFound) {
+        set_error(kError, ":%s が未定義\n", name);
+        return false;
+    }
+    if (!is_bit_kind(found.kind)) {
+        set_error(kError, ":%s が#bitdefで未定義\n", name);
+        return false;
+    }
+    bit = found.kind;
+    if (address) *address = static_cast<int>(found.value);
+    return true;
+}
+
+}  // namespace
+
 bool setup_status_bits() {
-    g_status_bits = StatusBits{0, 0, 0, 0};
-    set_error(kError, ":%s が未定義\n", "STATUS.ZERO");
-    return false;
+    StatusBits& s = g_status_bits;
+    return status_bit("STATUS.ZERO", s.z_bit, &s.status_address) && status_bit("STATUS.CARY", s.c_bit, nullptr) &&
+           status_bit("STATUS.RP0", s.rp0_bit, nullptr);
 }

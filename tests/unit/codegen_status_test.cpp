@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "codegen/codegen.h"
+#include "defs/symbols.h"
+#include "driver/arena.h"
+#include "driver/output.h"
+#include "driver/pass.h"
+
+namespace {
+
+std::string cp932(const char* utf8) {
+    char buf[kMessageSize];
+    utf8_to_cp932(utf8, buf, sizeof buf);
+    return buf;
+}
+
+void define(int zero_kind, bool with_rp0) {
+    clear_symbols();
+    add_symbol(zero_kind, 3, "STATUS.ZERO");
+    add_symbol(0, 3, "STATUS.CARY");
+    if (with_rp0) add_symbol(5, 3, "STATUS.RP0");
+}
+
+char g_buf[4][kLineBufferSize];
+
+PassRecord record(const char* kind, const char* cls, const char* text) {
+    PassRecord rec{};
+    strcpy(g_buf[0], "0 7\n");
+    strcpy(g_buf[1], kind);
+    strcpy(g_buf[2], cls);
+    strcpy(g_buf[3], text);
+    for (int i = 0; i < 4; i++) rec.line[i] = g_buf[i];
+    rec.nlines = 4;
+    return rec;
+}
+
+}  // namespace
+
+TEST(StatusBits, FromTheBitDefinitions) {
+    define(2, true);
+    g_error_state = kNoError;
+    EXPECT_TRUE(setup_status_bits());
+    EXPECT_EQ(g_status_bits.status_address, 3);
+    EXPECT_EQ(g_status_bits.z_bit, 2);
+    EXPECT_EQ(g_status_bits.c_bit, 0);
+    EXPECT_EQ(g_status_bits.rp0_bit, 5);
+    EXPECT_EQ(g_error_state, kNoError);
+}
+
+TEST(StatusBits, Failures) {
+    define(2, false);
+    EXPECT_FALSE(setup_status_bits());
+    EXPECT_EQ(g_error_state, kError);
+    EXPECT_EQ(std::string(g_message), cp932(":STATUS.RP0 が未定義\n"));
+    define(255, true);
+    EXPECT_FALSE(setup_status_bits());
+    EXPECT_EQ(std::string(g_message), cp932(":STATUS.ZERO が#bitdefで未定義\n"));
+    g_error_state = kNoError;
+}
+
+// The set-up failure is reported with the first record that is written, and
+// that record's own message on the routine's second call.
+TEST(StatusBits, FailureReportedOnItsOwn) {
+    define(2, false);
+    set_current_pass_for_test(9);
+    stream_reset(g_odd_stream);
+    pass9_prepare();
+    EXPECT_EQ(g_error_state, kNoError);
+    bool again = false;
+    PassRecord rec = record("  0\tV\n", "V\n", " 1\tdo\n");  // dropped: no report yet
+    EXPECT_EQ(pass9_record(rec, again), 0);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(g_error_state, kNoError);
+    rec = record("Y\n", "D\n", " 1\t#0005\n");  // refused: a message of its own
+    EXPECT_EQ(pass9_record(rec, again), 2);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(g_error_state, kError);
+    EXPECT_EQ(std::string(g_message), cp932(":STATUS.RP0 が未定義\n"));
+    g_error_state = kNoError;
+    again = false;
+    EXPECT_EQ(pass9_record(rec, again), 0);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(g_error_state, kError);
+    EXPECT_EQ(std::string(g_message), cp932(":この行のマクロ文は展開できません\n"));
+    g_error_state = kNoError;
+    rec = record("w\n", "D\n", " 1\tw\n");  // reported once only
+    EXPECT_EQ(pass9_record(rec, again), 2);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(g_error_state, kNoError);
+}

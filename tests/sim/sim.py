@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Runs one simulator case: compiles its source with tarsel and runs the
+object file in gpsim, checking register values.
+
+A case file is a list of sections, each starting with a line "=== KIND ...":
+  === file NAME        a source file (main.src is compiled)
+  === processor NAME   the gpsim processor (default p16f84)
+  === cycles N         instruction cycles per run (default 20000)
+  === run              one run of the program, with lines
+                         set REG VALUE     preset a file register after the load
+                         expect REG VALUE  the register's value at the end
+                       (REG is a hex address or W; VALUE is hex). Each run
+                       starts from a fresh load of the object file.
+Lines before the first section are comments. The program should end in a
+loop such as "fin: goto fin" and should carry a configuration word with the
+watchdog off (#cnf), or the cycle budget must stay short.
+"""
+import os, re, subprocess, sys, tempfile
+
+def parse(path):
+    sections, cur = [], None
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            if line.startswith('=== '):
+                cur = [line[4:].split(), '']
+                sections.append(cur)
+            elif cur is not None:
+                cur[1] += line
+    return sections
+
+def run_gpsim(tmp, processor, obj, cycles, presets, queries):
+    script = ['load %s %s' % (processor, obj)]
+    script += ['reg(0x%X)=0x%X' % (r, v) for r, v in presets]
+    script += ['break c %d' % cycles, 'run']
+    for q in queries:
+        script.append('W' if q == 'W' else 'reg(0x%X)' % q)
+    script.append('quit')
+    path = os.path.join(tmp, 'run.stc')
+    with open(path, 'w') as f:
+        f.write('\n'.join(script) + '\n')
+    out = subprocess.run(['gpsim', '-i', '-c', path], cwd=tmp, capture_output=True, timeout=60)
+    text = out.stdout[:200000].decode('latin-1')
+    values = []
+    for line in text.splitlines():
+        m = re.search(r'\] = \$([0-9a-fA-F]+)', line) or re.search(r'^W = 0x([0-9a-fA-F]+)', line.strip())
+        if m:
+            values.append(int(m.group(1), 16))
+    return values, text
+
+def main():
+    tarsel, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    sections = parse(case)
+    processor, cycles, runs = 'p16f84', 20000, []
+    with tempfile.TemporaryDirectory() as tmp:
+        for head, body in sections:
+            if head[0] == 'file':
+                path = os.path.join(tmp, head[1])
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, 'w', encoding='utf-8') as f:
+                    f.write(body)
+            elif head[0] == 'processor':
+                processor = head[1]
+            elif head[0] == 'cycles':
+                cycles = int(head[1])
+            elif head[0] == 'run':
+                runs.append(body)
+        devices = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'devices')
+        if not os.path.exists(os.path.join(tmp, 'devices')):
+            os.symlink(os.path.abspath(devices), os.path.join(tmp, 'devices'))
+        comp = subprocess.run([tarsel, 'main.src'], cwd=tmp, capture_output=True, timeout=60)
+        if comp.returncode != 0 or not os.path.exists(os.path.join(tmp, 'main.obj')):
+            print('FAIL: compiling main.src ended with status %d:\n%s' %
+                  (comp.returncode, comp.stdout.decode('cp932', errors='replace')))
+            return 1
+        ok = True
+        for n, body in enumerate(runs, 1):
+            presets, expects = [], []
+            for line in body.splitlines():
+                words = line.split()
+                if not words or words[0].startswith('#'):
+                    continue
+                reg = 'W' if words[1].upper() == 'W' else int(words[1], 16)
+                (presets if words[0] == 'set' else expects).append((reg, int(words[2], 16)))
+            values, text = run_gpsim(tmp, processor, 'main.obj', cycles, presets, [r for r, _ in expects])
+            if len(values) != len(expects):
+                print('FAIL: run %d: gpsim gave %d values for %d registers:\n%s' %
+                      (n, len(values), len(expects), text[-3000:]))
+                ok = False
+                continue
+            for (reg, want), got in zip(expects, values):
+                if want != got:
+                    ok = False
+                    name = 'W' if reg == 'W' else '0x%02X' % reg
+                    print('FAIL: run %d: %s is 0x%02X, expected 0x%02X' % (n, name, got, want))
+        return 0 if ok else 1
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -72,6 +72,15 @@ void report_record(SourcePos pos) {
     count_error();
 }
 
+void report_unplaced() {
+    if (g_error_state == kNoError) return;
+    int level = g_error_state;
+    g_error_state = kNoError;
+    out_text(g_message);
+    if (level == kFatal) stop_run(1);
+    count_error();
+}
+
 void report_warning(SourcePos pos) {
     if (!g_warning_pending || !g_run.war_level) return;
     g_warning_pending = false;

@@ -40,6 +40,9 @@ void print_prefix(SourcePos pos);
 // and counted (the tenth stops the run), a fatal error stops the run.
 void report_record(SourcePos pos);
 
+// Applies the error state like report_record, printing the message alone.
+void report_unplaced();
+
 // Prints a pending warning behind the position when warnings are on.
 void report_warning(SourcePos pos);
 

@@ -254,7 +254,14 @@ void run_pass(const PassDef& def) {
         pass11_encode_prepare();
     }
     int written = run_loop(def, in);
-    if (def.finish) written += def.finish();
+    if (def.finish) {
+        written += def.finish();
+        // What the finish step reports belongs to the end of the input: pass 5
+        // gives it the position of the last record read, the brace check of
+        // pass 6 no position at all.
+        if (def.pass == 6) report_unplaced();
+        else report_record(g_record.pos);
+    }
     g_record_counter = written;
     after_pass(def.pass);
 }

@@ -1,0 +1,143 @@
+// Pass 6: numbers every if, while and do block, checks that the braces
+// pair up, and writes the label and jump records the block structure needs.
+// break and continue become jumps to the labels of the enclosing loop.
+#include <cstdio>
+#include <cstring>
+
+#include "driver/diag.h"
+#include "front/front.h"
+#include "front/records.h"
+
+namespace {
+
+constexpr int kMaxBlocks = 255;
+
+struct BlockEntry {
+    char open;  // 'I', 'V' or 'W'; 0 once the block is closed
+    int level;  // 1 for an outermost block
+};
+
+BlockEntry g_block_table[kMaxBlocks];
+int g_block_count;
+int g_block_depth;
+
+// Slot i holds the current record with the block number in front of its KindLine.
+void slot_prefixed(int i, char* const* rec, int block) {
+    char kind[kLineBufferSize];
+    snprintf(kind, sizeof kind, "%3d\t%s", block, rec[kKindLine]);
+    slot_set(i, rec, kind, rec[kClassLine], rec[kTextLine]);
+}
+
+int open_block(char* const* rec, char letter) {
+    if (g_block_count == kMaxBlocks) {
+        set_error(kError, ":if,while の数が 255 を超えました\n");
+        return 0;
+    }
+    if (g_block_depth == kMaxBlocks) {
+        set_error(kError, ":if,while の階層が 255 を超えました\n");
+        return 0;
+    }
+    int n = g_block_count++;
+    g_block_table[n] = BlockEntry{letter, ++g_block_depth};
+    if (letter == 'I') {
+        slot_prefixed(0, rec, n);
+        slot_label(1, rec, "@", n, "iF");
+        return 2;
+    }
+    slot_label(0, rec, "@", n, "cO");
+    slot_prefixed(1, rec, n);
+    if (letter == 'V') return 2;
+    slot_label(2, rec, "@", n, "wI");
+    return 3;
+}
+
+// The open block at the current depth: the highest number at that level.
+int find_current_block() {
+    for (int i = g_block_count - 1; i >= 0; i--)
+        if (g_block_table[i].level == g_block_depth) return i;
+    return -1;
+}
+
+int close_block(char* const* rec, bool do_end) {
+    if (g_block_count == 0) {
+        set_error(kError, ":対応する '{' がありません(3)\n");
+        return 0;
+    }
+    int i = find_current_block();
+    if (i < 0) {
+        set_error(kError, ":対応する '{' がありません(2)\n");
+        return 0;
+    }
+    char open = g_block_table[i].open;
+    g_block_depth--;
+    g_block_table[i].open = 0;
+    int n = 0;
+    if (open == 'W') slot_jump(n++, rec, i, "cO");
+    if (do_end) slot_prefixed(n++, rec, i);
+    else slot_from_record(n++, rec);
+    slot_label(n++, rec, "@", i, "bR");
+    return n;
+}
+
+int else_part(char* const* rec) {
+    int i = find_current_block();
+    if (i < 0) {
+        set_error(kError, ":} else { に対応する '{' がありません(2)\n");
+        return 0;
+    }
+    slot_jump(0, rec, i, "bR");
+    slot_from_record(1, rec);
+    slot_label(2, rec, "@", i, "eL");
+    return 3;
+}
+
+// break and continue: a jump to the innermost open loop.
+int loop_jump(char* const* rec, bool is_break) {
+    for (int i = g_block_count - 1; i >= 0; i--) {
+        const BlockEntry& b = g_block_table[i];
+        if (b.level <= g_block_depth && (b.open == 'V' || b.open == 'W')) {
+            slot_jump(0, rec, i, is_break ? "bR" : "cO");
+            return 1;
+        }
+    }
+    if (is_break) set_error(kError, ":break に対応する do, while がありません\n");
+    else set_error(kError, ":contine に対応する do, while がありません\n");
+    return 0;
+}
+
+}  // namespace
+
+void reset_block_table() { g_block_count = g_block_depth = 0; }
+
+int block_depth() { return g_block_depth; }
+
+int label_blocks(char* const* rec) {
+    const char* cls = rec[kClassLine];
+    if (cls[0] == 'I' || cls[0] == 'W' || cls[0] == 'V') return open_block(rec, cls[0]);
+    if (strncmp(cls, "}W", 2) == 0) return close_block(rec, true);
+    if (strcmp(cls, "}E{\n") == 0) return else_part(rec);
+    if (strcmp(cls, "}\n") == 0) return close_block(rec, false);
+    if (strcmp(cls, "K\n") == 0) return loop_jump(rec, true);
+    if (strcmp(cls, "C\n") == 0) return loop_jump(rec, false);
+    return 0;
+}
+
+void pass6_prepare() {
+    clear_slots();
+    reset_block_table();
+}
+
+int pass6_record(PassRecord& rec, bool&) {
+    int n = label_blocks(rec.line);
+    if (n == 0) {
+        write_current(rec.line);
+        return 1;
+    }
+    write_slots(n);
+    return n;
+}
+
+int pass6_finish() {
+    if (g_block_depth != 0) set_error(kFatal, "'{'と'}'の数が合いません\n");
+    return 0;
+}

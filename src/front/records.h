@@ -1,0 +1,46 @@
+// The four-line statement records of passes 4 to 8 and the output slots in
+// which passes 5 to 8 build the records they write instead of the current one.
+#pragma once
+#include <cstddef>
+
+#include "driver/arena.h"
+
+// Line indices of a statement record.
+enum RecordLine { kHeader = 0, kKindLine = 1, kClassLine = 2, kTextLine = 3, kRecordLines = 4 };
+
+// One held or generated record. Every line ends with a line feed.
+struct SlotRecord {
+    char line[kRecordLines][kLineBufferSize];
+};
+
+constexpr int kSlotCount = 4;
+extern SlotRecord g_slot[kSlotCount];
+
+// The lines of the record being handled (the driver's record buffers).
+using CurrentRecord = char* const*;
+
+// Empties every slot (start of passes 5 to 8).
+void clear_slots();
+
+// Copies the four lines of rec into slot i.
+void slot_from_record(int i, CurrentRecord rec);
+
+// Fills slot i with the current header and the three given lines.
+void slot_set(int i, CurrentRecord rec, const char* kind, const char* cls, const char* text);
+
+// Slot i becomes a label record "#lbl _NNN_sx" ("@" or "@f" letters) or a
+// jump record "goto _NNN_sx" with the current header.
+void slot_label(int i, CurrentRecord rec, const char* letters, int block, const char* suffix);
+void slot_jump(int i, CurrentRecord rec, int block, const char* suffix);
+
+// Writes the lines of the current record, or of slots 0 to n-1, to the stream.
+void write_current(CurrentRecord rec);
+void write_slots(int n);
+void write_slot(int i);
+
+// The token count at the front of a TextLine ("%2d").
+int text_count(const char* text);
+
+// Builds a TextLine from a token count and the tokens already joined by
+// tabs (without line feed). Returns false when it would not fit in a line.
+bool make_text_line(char* out, int count, const char* tokens);

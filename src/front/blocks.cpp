@@ -9,6 +9,7 @@
 
 #include "defs/tokens.h"
 #include "driver/diag.h"
+#include "driver/output.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -65,22 +66,29 @@ bool merge_into(int slot, char* const* rec) {
     return merge_record(g_slot[slot], rec[kKindLine], rec[kClassLine], rec[kTextLine]);
 }
 
-void make_else_slot(int slot, const char* header) {
-    SlotRecord& s = g_slot[slot];
-    snprintf(s.line[kHeader], kLineBufferSize, "%s", header);
+// Slot 0 becomes the "} else {" record; it keeps its own header.
+void make_else_slot() {
+    SlotRecord& s = g_slot[0];
     snprintf(s.line[kKindLine], kLineBufferSize, "%s", kElseLetters);
     snprintf(s.line[kClassLine], kLineBufferSize, "%s", kElseLetters);
     snprintf(s.line[kTextLine], kLineBufferSize, "%s", kElseText);
 }
 
+// Leaves a message given as UTF-8 text.
+void leave_message(int level, const char* message) {
+    char text[kMessageSize];
+    utf8_to_cp932(message, text, sizeof text);
+    set_error(level, "%s", text);
+}
+
 int drop(const char* message) {
-    set_error(kError, "%s", message);
+    leave_message(kError, message);
     g_block_state = kNormal;
     return kActDrop;
 }
 
 int fatal(const char* message) {
-    set_error(kFatal, "%s", message);
+    leave_message(kFatal, message);
     g_block_state = kNormal;
     return kActFatal;
 }
@@ -164,7 +172,7 @@ int step_after_close(const char* skel, size_t len) {
         return kActHold;
     }
     if (len == 3 && strcmp(skel, "E{") == 0) {
-        make_else_slot(0, g_slot[0].line[kHeader]);
+        make_else_slot();
         g_block_state = kNormal;
         return 1;
     }
@@ -178,7 +186,7 @@ int step_after_close(const char* skel, size_t len) {
 
 int step_after_close_else(const char* skel, size_t len) {
     if (len != 2 || strcmp(skel, "{") != 0) return drop(":elseに対応する'{'がありません(2)\n");
-    make_else_slot(0, g_slot[0].line[kHeader]);
+    make_else_slot();
     g_block_state = kNormal;
     return 1;
 }

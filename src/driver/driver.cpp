@@ -200,6 +200,13 @@ void after_pass(int pass) {
     after_pass_options(pass);
 }
 
+// Pass 11 leaves a message in place of each line it could not handle: each
+// is reported behind the group's position.
+void report_group_lines(const PassRecord& rec) {
+    for (int i = 1; i < rec.nlines; i++)
+        if (rec.line[i][0] == ':') report_line_error(rec.pos, rec.line[i]);
+}
+
 // Handles one record: the routine, again while it asks, the diagnostics.
 int handle_record(const PassDef& def) {
     int written = 0;
@@ -209,6 +216,7 @@ int handle_record(const PassDef& def) {
         written += def.routine(g_record, again);
         // Pass 9 reports a record's warning before its error.
         if (def.pass == 9) report_warning(g_record.pos);
+        if (def.pass == 11) report_group_lines(g_record);
         report_record(g_record.pos);
         if (def.pass >= 7) report_warning(g_record.pos);
     } while (again);
@@ -234,6 +242,7 @@ void run_label_reading(PassStream& in) {
     for (int used = 0; used < units;) {
         used += read_record(in, true, 0);
         pass11_label_record(g_record);
+        report_group_lines(g_record);
         report_record(g_record.pos);
     }
 }
@@ -248,8 +257,10 @@ void run_pass(const PassDef& def) {
     stream_reset(out);
     g_ctx.test_each_line = def.full_test == kTestEachLine || def.full_test == kTestEachLineOnly;
     if (def.pass == 11) {
+        // The encoder reads the switch; errors of the first reading do not
+        // stop the second, the run ends after both.
+        g_run.obj_list = g_ctx.option == kOptObjList;
         run_label_reading(in);
-        if (g_error_flag) stop_run(1);
         stream_reset(in);
         pass11_encode_prepare();
     }

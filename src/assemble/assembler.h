@@ -1,0 +1,52 @@
+// The inside of pass 11, shared by its two readings and the encoder (and
+// open to the unit tests): the line slots, the words of a line, the
+// address pointer.
+#pragma once
+
+// A line of a group, a word of a line and a ResultLine each live in a slot
+// of this size (the text and its zero).
+constexpr int kSlotSize = 80;
+
+// The words of an instruction line: mnemonic or directive, first operand,
+// second operand, split at blanks and TABs. Absent words are empty.
+struct LineWords {
+    int count;
+    char word[3][kSlotSize];
+};
+
+void split_words(const char* line, LineWords& out);
+
+// The value of an operand: its first character skipped, then hexadecimal
+// digits up to the first other character (an empty operand is 0).
+int operand_value(const char* operand);
+// True when a '.' stands anywhere before the operand's last character.
+bool has_point(const char* operand);
+// A marker line (first character '-') gives no program word.
+inline bool is_marker(const char* line) { return line[0] == '-'; }
+// The line (its text, blanks and line feed) fits a slot.
+bool fits_slot(const char* line);
+
+extern int g_address_pointer;  // word address of the next instruction
+extern int g_last_address;     // the last address of the first reading
+
+// First reading of one group: label addresses. Lines are 1024-byte buffers;
+// a duplicate label's line is replaced by its message. Returns false after
+// setting a fatal error.
+bool define_labels(char* const* lines, int count);
+
+// Second reading of one group: fills one ResultLine per line, the images and
+// the address pointer.
+void assemble_group(char* const* lines, int count);
+const char* result_line(int i);
+
+// Encodes the instruction whose ResultLine is slot i (the text after its
+// first five characters), stores the word at the address pointer; on an
+// operand error the ResultLine becomes the message. For a jump, jump_word is
+// the mnemonic as written and target the resolved address.
+void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target);
+
+// Writes a ResultLine from a format (UTF-8, converted like every message).
+// A line that would not fit its slot is replaced by the too-long message.
+void put_result(int i, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Writes a fixed message (UTF-8) as the ResultLine.
+void put_message(int i, const char* text);

@@ -1,0 +1,90 @@
+// First reading of pass 11: every line gets its word address, every "#lbl"
+// line defines its label there, "#org" moves the address pointer.
+#include <cstring>
+
+#include "assemble/assemble.h"
+#include "assemble/assembler.h"
+#include "assemble/images.h"
+#include "assemble/labels.h"
+#include "driver/output.h"
+#include "driver/run_state.h"
+#include "driver/text.h"
+
+int g_address_pointer;
+int g_last_address;
+
+namespace {
+
+// "#lbl name": local names may repeat, others must be new.
+// Returns false when the table is full (a fatal error).
+bool define_one_label(char* line, const char* name) {
+    LabelKind kind = label_kind_of(name);
+    int k, a;
+    if (kind != kLabelLocal && find_label(name, k, a)) {
+        const char* fmt = kind == kLabelSystem ? ":システム・ラベル名 [ %s ] 重複\n"
+                                               : ":ラベル名 [ %s ] が重複しています\n";
+        format_cp932(line, kLineBufferSize, fmt, name);
+        return true;
+    }
+    return add_label(kind, g_address_pointer, name);
+}
+
+// "#org %adr": the new address must be known, within the program memory and
+// not behind the address pointer; any fault ends the run.
+bool set_origin(const char* operand) {
+    if (operand[0] != '%') {
+        set_error(kFatal, ":#org adr で adr が不正,又は未定義\n");
+        return false;
+    }
+    int value = operand_value(operand);
+    if (value > g_run.maxromsize) {
+        set_error(kFatal, ":#org 指定したアドレスが %d 語を超えました\n", g_run.maxromsize);
+        return false;
+    }
+    if (value < g_address_pointer) {
+        set_error(kFatal, ":#org 指定のアドレスは，現アドレス・ポインタ以下です\n");
+        return false;
+    }
+    g_address_pointer = value;
+    return true;
+}
+
+}  // namespace
+
+bool define_labels(char* const* lines, int count) {
+    for (int i = 0; i < count; i++) {
+        char* line = lines[i];
+        // A line too long for its slot is refused by the second reading; it
+        // takes no word and defines nothing here.
+        if (!fits_slot(line)) continue;
+        LineWords w;
+        split_words(line, w);
+        if (same_word(w.word[0], "#lbl")) {
+            if (!define_one_label(line, w.word[1])) return false;
+        } else if (same_word(w.word[0], "#org")) {
+            if (!set_origin(w.word[1])) return false;
+        } else if (w.word[0][0] != '#' && w.word[0][0] != '-') {
+            g_address_pointer++;
+        }
+    }
+    return true;
+}
+
+void pass11_prepare() {
+    clear_images();
+    label_table_reset();
+    g_address_pointer = 0;
+    g_last_address = -1;
+}
+
+int pass11_label_record(PassRecord& rec) {
+    define_labels(rec.line + 1, rec.nlines - 1);
+    return 0;
+}
+
+void pass11_encode_prepare() {
+    g_last_address = g_address_pointer - 1;
+    g_address_pointer = 0;
+}
+
+int assembler_address_pointer() { return g_address_pointer; }

@@ -1,0 +1,119 @@
+#include "assemble/labels.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "driver/arena.h"
+#include "driver/diag.h"
+#include "driver/output.h"
+
+namespace {
+
+// A record: kind byte, address (16 bits, low byte first), the name and its
+// zero, one free byte.
+constexpr uint32_t kRecordOverhead = 5;
+
+int g_labels;  // records in the table
+
+unsigned char* records() { return g_arena + kLabelRecordsAt; }
+
+uint32_t slot(int k) {
+    uint32_t v;
+    memcpy(&v, g_arena + kLabelSlotsAt + 4 * k, 4);
+    return v;
+}
+
+void set_slot(int k, uint32_t v) { memcpy(g_arena + kLabelSlotsAt + 4 * k, &v, 4); }
+
+int record_kind(int k) { return records()[slot(k)]; }
+int record_address(int k) {
+    const unsigned char* r = records() + slot(k);
+    return r[1] | r[2] << 8;
+}
+const char* record_name(int k) { return reinterpret_cast<const char*>(records() + slot(k) + 3); }
+
+}  // namespace
+
+void label_table_reset() {
+    g_labels = 0;
+    set_slot(0, 0);
+}
+
+bool is_system_label_name(const char* name) {
+    return strlen(name) == 7 && name[0] == '_' && name[4] == '_';
+}
+
+LabelKind label_kind_of(const char* name) {
+    if (name[0] >= '0' && name[0] <= '9' && name[1] == 0) return kLabelLocal;
+    if (is_system_label_name(name)) return kLabelSystem;
+    return kLabelNomal;
+}
+
+bool add_label(LabelKind kind, int address, const char* name) {
+    if (g_labels >= kMaxLabels) {
+        set_error(kFatal, ":ラベル・アドレスバッファが一杯です\n");
+        return false;
+    }
+    uint32_t at = slot(g_labels);
+    size_t n = strlen(name);
+    // The last record added must start below the limit; the new one must
+    // also end inside the area, whatever the length of its name.
+    bool last_beyond = g_labels > 0 && slot(g_labels - 1) >= kLabelAreaLimit;
+    if (last_beyond || at + n + kRecordOverhead > kLabelRecordsSize) {
+        set_error(kFatal, ":ラベル・バッファが一杯です\n");
+        return false;
+    }
+    unsigned char* r = records() + at;
+    r[0] = static_cast<unsigned char>(kind);
+    r[1] = address & 0xFF;
+    r[2] = (address >> 8) & 0xFF;
+    memcpy(r + 3, name, n + 1);
+    r[3 + n + 1] = 0;
+    g_labels++;
+    set_slot(g_labels, at + static_cast<uint32_t>(n) + kRecordOverhead);
+    return true;
+}
+
+bool find_label(const char* name, int& kind, int& address) {
+    for (int k = 0; k < g_labels; k++)
+        if (strcmp(record_name(k), name) == 0) {
+            kind = record_kind(k);
+            address = record_address(k);
+            return true;
+        }
+    return false;
+}
+
+bool find_local_label(char digit, int address, bool forward, int& found) {
+    const char name[2] = {digit, 0};
+    bool have = false;
+    for (int k = 0; k < g_labels; k++) {
+        if (record_kind(k) != kLabelLocal || strcmp(record_name(k), name) != 0) continue;
+        int a = record_address(k);
+        if (forward && a > address) {
+            found = a;
+            return true;
+        }
+        if (!forward) {
+            if (a > address) break;
+            found = a;
+            have = true;
+        }
+    }
+    return have;
+}
+
+int label_count() { return g_labels; }
+int label_bytes() { return static_cast<int>(slot(g_labels)); }
+
+void dump_labels() {
+    out_text("No.  Type      Data   Name\n");
+    for (int k = 0; k < g_labels; k++) {
+        int kind = record_kind(k);
+        const char* type = kind == kLabelNomal    ? "nomal     "
+                           : kind == kLabelSystem ? "system    "
+                           : kind == kLabelLocal  ? "local     "
+                                                  : "notdef    ";
+        out_printf("%4d %s0x%04X %s\n", k + 1, type, record_address(k), record_name(k));
+    }
+}

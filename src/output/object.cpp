@@ -1,0 +1,105 @@
+// The object file: the three memory images as Intel HEX records, each record
+// at most eight consecutive used entries, then the end record.
+#include "output/object.h"
+
+#include <cstdio>
+
+#include "assemble/images.h"
+#include "driver/output.h"
+#include "driver/run_state.h"
+
+namespace {
+
+constexpr int kRunMax = 8;  // entries per data record
+
+struct ObjectSink {
+    FILE* file;  // nullptr: standard output
+};
+
+void put_record_line(ObjectSink& sink, const char* line) {
+    if (sink.file)
+        fputs(line, sink.file);
+    else
+        out_text(line);
+}
+
+// One data record of `n` entries from image[first], at byte address base + 2 * first.
+void write_record(ObjectSink& sink, const ImageEntry* image, int first, int n, int base) {
+    char line[80];
+    int address = base + 2 * first;
+    int bytes = 2 * n;
+    int sum = bytes + (address >> 8) + (address & 0xFF);
+    int at = snprintf(line, sizeof line, ":%02X%04X00", bytes, address);
+    for (int k = first; k < first + n; k++) {
+        int lo = image[k].value & 0xFF, hi = (image[k].value >> 8) & 0xFF;
+        sum += lo + hi;
+        at += snprintf(line + at, sizeof line - at, "%02X%02X", lo, hi);
+    }
+    snprintf(line + at, sizeof line - at, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    put_record_line(sink, line);
+}
+
+// Scans entries 0 to size-1: runs of used entries, cut at an empty entry and
+// after eight entries.
+void write_range(ObjectSink& sink, const ImageEntry* image, int size, int base) {
+    int start = -1;
+    for (int k = 0; k < size; k++) {
+        if (!image[k].used) {
+            if (start >= 0) write_record(sink, image, start, k - start, base);
+            start = -1;
+            continue;
+        }
+        if (start < 0) start = k;
+        if (k - start + 1 == kRunMax) {
+            write_record(sink, image, start, kRunMax, base);
+            start = -1;
+        }
+    }
+    if (start >= 0) write_record(sink, image, start, size - start, base);
+}
+
+void write_all(ObjectSink& sink) {
+    int program = g_run.maxromsize < kProgramWords ? g_run.maxromsize : kProgramWords;
+    write_range(sink, g_program_image, program, 0);
+    if (g_run.config_end) {
+        write_range(sink, g_config_image, kConfigWords, 0x4000);
+        write_range(sink, g_eeprom_image, kEepromBytes, 0x4200);
+    } else {
+        write_range(sink, g_eeprom_image, kEepromBytes, 0x4200);
+        write_range(sink, g_config_image, kConfigWords, 0x4000);
+    }
+    put_record_line(sink, ":00000001FF\n");
+}
+
+}  // namespace
+
+bool write_object(bool to_file, const char* name) {
+    ObjectSink sink{nullptr};
+    if (to_file) {
+        sink.file = fopen(name, "w");
+        if (!sink.file) {
+            out_printf("\nFile [ %s ] が作れません\n", name);
+            return false;
+        }
+    }
+    write_all(sink);
+    if (sink.file) {
+        // A file that could not be written in full is not a success.
+        bool failed = ferror(sink.file) != 0;
+        if (fclose(sink.file) != 0) failed = true;
+        if (failed) {
+            out_printf("\nFile [ %s ] が作れません\n", name);
+            return false;
+        }
+    }
+    return true;
+}
+
+void print_checksum() {
+    long sum = 0;
+    int program = g_run.maxromsize < kProgramWords ? g_run.maxromsize : kProgramWords;
+    for (int k = 0; k < program; k++) sum += g_program_image[k].used ? g_program_image[k].value : 0x3FFF;
+    const ImageEntry& config = g_config_image[7];
+    sum += config.used ? config.value : 0x3FFF;
+    out_printf("Check Sum = %04lX\n", sum);
+}

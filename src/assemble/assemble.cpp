@@ -9,6 +9,7 @@
 #include "assemble/assembler.h"
 #include "assemble/images.h"
 #include "assemble/labels.h"
+#include "defs/number.h"
 #include "defs/reserved.h"
 #include "driver/output.h"
 #include "driver/run_state.h"
@@ -157,6 +158,13 @@ bool jump_target(char* const* lines, int count, int i, const char* operand, int&
     }
     int kind;
     if (find_label(operand, kind, target)) return true;
+    // A number that names no label is the target address itself.
+    uint32_t value;
+    if (parse_number(operand, value)) {
+        target = value > 0xFFFFFFF ? 0xFFFFFFF : static_cast<int>(value);
+        return true;
+    }
+    g_error_state = kNoError;  // only asked whether it is a number
     put_result(i, ":ラベル [ %s ] は見つかりませんでした\n", operand);
     return false;
 }

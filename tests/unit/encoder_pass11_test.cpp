@@ -109,6 +109,23 @@ TEST(Pass11Encoder, Jumps) {
     EXPECT_EQ(r[0], "0000 goto #0002\n");
 }
 
+// A number after goto or call that names no label is the address itself.
+TEST(Pass11Encoder, NumericTargets) {
+    default_settings();
+    g_error_state = kNoError;
+    auto r = assemble({{"#lbl 10", "goto 2", "call .3", "goto 10", "goto 0b", "goto 5", "goto 6"}});
+    EXPECT_EQ(r[1], "0000 goto #0002\n");
+    EXPECT_EQ(r[2], "0001 call #0003\n");
+    EXPECT_EQ(r[3], "0002 goto #0000\n");  // a label of that name comes first
+    EXPECT_EQ(r[4], cp932(":ローカル・ラベル [ 0 ] は見つかりませんでした\n"));
+    EXPECT_EQ(r[5], "0004 goto #0005\n");  // the last address
+    EXPECT_EQ(r[6], cp932(":最終アドレスより後のアドレスに分岐しています\n"));
+    EXPECT_EQ(g_error_state, kNoError);
+    r = assemble({{"goto x1", "nop"}});
+    EXPECT_EQ(r[0], cp932(":ラベル [ x1 ] は見つかりませんでした\n"));
+    EXPECT_EQ(g_error_state, kNoError);
+}
+
 TEST(Pass11Encoder, LocalLabels) {
     default_settings();
     auto r = assemble({{"#lbl 1", "nop", "goto 1f", "goto 1B", "#lbl 1", "nop", "#lbl 1", "nop", "goto 1b",

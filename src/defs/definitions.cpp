@@ -182,7 +182,12 @@ Selector selector_of(const char* word) {
     return kSelectNone;
 }
 
-int setting_value(long long v) { return v > INT_MAX ? INT_MAX : v < 0 ? 0 : static_cast<int>(v); }
+// One below INT_MAX, so that the free-RAM count of the statistics (maximum
+// minus next plus one) stays an int whatever the directives set.
+int setting_value(long long v) {
+    constexpr long long kSettingMax = INT_MAX - 1;
+    return v > kSettingMax ? static_cast<int>(kSettingMax) : v < 0 ? 0 : static_cast<int>(v);
+}
 
 void define_def(const TokenList& t) {
     Selector sel = t.count == 6 ? selector_at(t, 2) : kSelectNone;

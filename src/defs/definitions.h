@@ -17,5 +17,6 @@ bool is_name_start(const char* name);
 enum Selector { kSelectNone = 0, kSelectLow = 1, kSelectHigh = 2 };
 Selector selector_of(const char* word);
 
-// A setting as held in the run state: values beyond its range stay at the top.
+// A setting as held in the run state: larger values stay at the top of the
+// range (so a saturated decimal number is still refused by the range checks).
 int setting_value(long long v);

@@ -41,7 +41,9 @@ def run_gpsim(tmp, processor, obj, cycles, presets, queries):
     out = subprocess.run(['gpsim', '-i', '-c', path], cwd=tmp, capture_output=True, timeout=60)
     text = out.stdout[:200000].decode('latin-1')
     values = []
-    for line in text.splitlines():
+    # Presets echo their values too: read only what follows the run.
+    after = text.split('running...', 1)[1] if 'running...' in text else ''
+    for line in after.splitlines():
         m = re.search(r'\] = \$([0-9a-fA-F]+)', line) or re.search(r'^W = 0x([0-9a-fA-F]+)', line.strip())
         if m:
             values.append(int(m.group(1), 16))

@@ -9,7 +9,9 @@ namespace {
 
 // i op= y. &=, |= and ^= with W or a register are not supported. i += i is a
 // rotation left through a cleared carry: adding the operand to itself byte by
-// byte would read the high byte after the carry had been added to it.
+// byte would read the high byte after the carry had been added to it. i &= i
+// and i |= i leave i as it is and test only its high byte, so Z does not tell
+// whether i is zero and is not marked valid.
 // shape, operators, literal, lines, flags, warning
 const ShapeRow kCompound[] = {
     {"5pw", "", nullptr, "addwf i5.lo #1 / btfsc S.C / incf i5.hi #1", nullptr, kNoWarning},
@@ -24,7 +26,7 @@ const ShapeRow kCompound[] = {
     {"5?Y", "&|^", nullptr, "LOGICK", "__W", kNoWarning},
     {"5p5", "", nullptr, "bcf S.C / rlf i5.lo #1 / rlf i5.hi #1", nullptr, kSameAddress},
     {"5?5", "-^", nullptr, "clrf i5.lo / clrf i5.hi", "Z__", kSameAddress},
-    {"5?5", "&|", nullptr, "movf i5.hi #1", "Z__", kSameAddress},
+    {"5?5", "&|", nullptr, "movf i5.hi #1", nullptr, kSameAddress},
 };
 
 // i = y op z. W counts as a 16-bit value with a zero high byte.

@@ -257,8 +257,8 @@ const Case kCases[] = {
     {"5p5", "%00000030 += %00000030", "bcf %0003.0 / rlf %0030 #1 / rlf %0031 #1", "__", nullptr, kSameAddress},
     {"5m5", "%00000030 -= %00000030", "clrf %0030 / clrf %0031", "Z_", nullptr, kSameAddress},
     {"5x5", "%00000030 ^= %00000030", "clrf %0030 / clrf %0031", "Z_", nullptr, kSameAddress},
-    {"5a5", "%00000030 &= %00000030", "movf %0031 #1", "Z_", nullptr, kSameAddress},
-    {"5o5", "%00000030 |= %00000030", "movf %0031 #1", "Z_", nullptr, kSameAddress},
+    {"5a5", "%00000030 &= %00000030", "movf %0031 #1", "__", nullptr, kSameAddress},
+    {"5o5", "%00000030 |= %00000030", "movf %0031 #1", "__", nullptr, kSameAddress},
     {"5aw", "%00000030 &= w", "", "__", kMacro, nullptr},
     {"5o0", "%00000030 |= %0020", "", "__", kMacro, nullptr},
     // 16-bit three-operand assignment.

@@ -4,6 +4,8 @@ object file in gpsim, checking register values.
 
 A case file is a list of sections, each starting with a line "=== KIND ...":
   === file NAME        a source file (main.src is compiled)
+  === source PATH      a file of the repository (PATH relative to its top,
+                       for example examples/blink.src) copied in as main.src
   === processor NAME   the gpsim processor (default p16f84)
   === cycles N         instruction cycles per run (default 20000)
   === run              one run of the program, with lines
@@ -15,7 +17,7 @@ Lines before the first section are comments. The program should end in a
 loop such as "fin: goto fin" and should carry a configuration word with the
 watchdog off (#cnf), or the cycle budget must stay short.
 """
-import os, re, subprocess, sys, tempfile
+import os, re, shutil, subprocess, sys, tempfile
 
 def parse(path):
     sections, cur = [], None
@@ -53,6 +55,7 @@ def main():
     tarsel, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     sections = parse(case)
     processor, cycles, runs = 'p16f84', 20000, []
+    repo = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
     with tempfile.TemporaryDirectory() as tmp:
         for head, body in sections:
             if head[0] == 'file':
@@ -60,13 +63,15 @@ def main():
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, 'w', encoding='utf-8') as f:
                     f.write(body)
+            elif head[0] == 'source':
+                shutil.copyfile(os.path.join(repo, head[1]), os.path.join(tmp, 'main.src'))
             elif head[0] == 'processor':
                 processor = head[1]
             elif head[0] == 'cycles':
                 cycles = int(head[1])
             elif head[0] == 'run':
                 runs.append(body)
-        devices = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'devices')
+        devices = os.path.join(repo, 'devices')
         if not os.path.exists(os.path.join(tmp, 'devices')):
             os.symlink(os.path.abspath(devices), os.path.join(tmp, 'devices'))
         comp = subprocess.run([tarsel, 'main.src'], cwd=tmp, capture_output=True, timeout=60)

@@ -8,6 +8,7 @@
 
 #include "codegen/codegen.h"
 #include "driver/arena.h"
+#include "driver/text.h"
 #include "optimize/optimize.h"
 
 namespace {
@@ -53,16 +54,27 @@ struct Peephole {
     char store[kWordSize];    // the register of the zero store
     char if_label[8];         // the block's "_iF" label
     char end_label[8];        // the block's "_bR" label
+    bool after_skip;          // the last instruction line was a skip
 };
 
 Peephole g_peep;
 LineWords g_words;
 
+// An instruction that may skip the next one. "movlw #0000" right behind it
+// runs only sometimes, while the "movwf" after it always stores W: the pair
+// is no zero store then.
+bool may_skip(const char* word) {
+    static const char* const kSkips[] = {"btfss", "btfsc", "incfsz", "decfsz"};
+    for (const char* m : kSkips)
+        if (same_word(word, m)) return true;
+    return false;
+}
+
 // Idle: does the line start a pattern?
 void examine(uint32_t at, const LineWords& w) {
     g_peep.first = at;
     g_peep.state = kIdle;
-    if (is(w.w[0], "movlw") && is(w.w[1], "#0000")) {
+    if (is(w.w[0], "movlw") && is(w.w[1], "#0000") && !g_peep.after_skip) {
         g_peep.state = kAfterZeroLoad;
     } else if (is_skip(w.w[0])) {
         strcpy(g_peep.skip, w.w[0]);
@@ -98,14 +110,8 @@ void single_instruction_if() {
     if (fits(g_peep.second, kMarker12)) overwrite(g_peep.second, kMarker12);
 }
 
-}  // namespace
-
-void peephole_reset() { g_peep.state = kIdle; }
-
-void peephole_step(uint32_t at) {
-    const char* line = line_at(at);
-    LineWords& w = g_words;
-    split_words(line, w);
+// The state machine of the first sweep, for the line L just written.
+void step_state(uint32_t at, const char* line, const LineWords& w) {
     switch (g_peep.state) {
     case kIdle:
         examine(at, w);
@@ -151,6 +157,22 @@ void peephole_step(uint32_t at) {
         }
         return;
     }
+}
+
+}  // namespace
+
+void peephole_reset() {
+    g_peep.state = kIdle;
+    g_peep.after_skip = false;
+}
+
+void peephole_step(uint32_t at) {
+    const char* line = line_at(at);
+    LineWords& w = g_words;
+    split_words(line, w);
+    step_state(at, line, w);
+    // Labels, directives and marker lines give no word and skip nothing.
+    if (line[0] != '#' && line[0] != '-') g_peep.after_skip = may_skip(w.w[0]);
 }
 
 namespace {

@@ -52,7 +52,7 @@ Result translate(const char* kind, const char* tokens, const char* classes = nul
         while (*p == ' ') p++;
         const char* end = strchr(p, ' ');
         if (!end) end = p + strlen(p);
-        text += "\t" + std::string(p, end);
+        text.append("\t").append(p, end);
         count++;
         p = end;
     }

@@ -34,7 +34,7 @@ std::string condition(int block, const char* kinds, const char* tokens) {
     for (const char* p = tokens; *p;) {
         const char* end = strchr(p, ' ');
         if (!end) end = p + strlen(p);
-        text += "\t" + std::string(p, end);
+        text.append("\t").append(p, end);
         count++;
         p = *end ? end + 1 : end;
     }

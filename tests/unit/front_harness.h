@@ -51,8 +51,10 @@ inline PassResult run_front_pass(int pass, const RawRecords& in) {
     g_error_state = kNoError;
     g_warning_pending = false;
     auto note = [&](SourcePos pos) {
-        if (g_error_state != kNoError) result.messages += "@" + std::to_string(pos.line) + " " + g_message;
-        if (g_warning_pending) result.warnings += "@" + std::to_string(pos.line) + " " + g_warning;
+        // Appended piece by piece: "@" + std::string trips a false
+        // -Wrestrict report of GCC 12 in optimised builds.
+        if (g_error_state != kNoError) result.messages.append("@").append(std::to_string(pos.line)).append(" ").append(g_message);
+        if (g_warning_pending) result.warnings.append("@").append(std::to_string(pos.line)).append(" ").append(g_warning);
         g_error_state = kNoError;
         g_warning_pending = false;
     };
@@ -119,7 +121,7 @@ inline RawRecords pass3_records(const std::vector<std::string>& src) {
             size_t j = s.find(' ', i);
             if (j == std::string::npos) j = s.size();
             if (j > i) {
-                text += "\t" + s.substr(i, j - i);
+                text.append("\t").append(s, i, j - i);
                 count++;
             }
             i = j + 1;

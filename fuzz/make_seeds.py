@@ -28,6 +28,7 @@ def write(folder, data):
 
 def case_files(path):
     args, files = ['main.src'], {}
+    sys.argv[1:] = ['tarsel', path]  # generated sections may refer to the case's own path
     for head, body in golden.parse(path):
         if head[0] == 'args':
             args = eval(body) if 'py' in head[1:] else body.split()
@@ -59,7 +60,10 @@ def main():
     gold = os.path.join(ROOT, 'tests', 'golden')
     for name in sorted(os.listdir(gold)):
         if name.endswith('.case'):
-            seeds_of_case(os.path.join(gold, name), out)
+            try:
+                seeds_of_case(os.path.join(gold, name), out)
+            except Exception as e:  # a case the seeds cannot be made from is skipped
+                print('make_seeds: %s skipped: %s' % (name, e), file=sys.stderr)
     ex = os.path.join(ROOT, 'examples')
     for name in sorted(os.listdir(ex)):
         with open(os.path.join(ex, name), 'rb') as f:

@@ -15,6 +15,23 @@ constexpr uint32_t kRecordOverhead = 5;
 
 int g_labels;  // records in the table
 
+// Name index over the records, so that a lookup does not walk the whole
+// table: a hash bucket holds the first record of each name that falls in
+// it (later records of the same name are never the answer of find_label),
+// and each local digit has its records chained in definition order.
+constexpr int kBuckets = 4096;
+constexpr int16_t kNone = -1;
+int16_t g_bucket[kBuckets];
+int16_t g_bucket_next[kMaxLabels];
+int16_t g_local_first[10], g_local_last[10];
+int16_t g_local_next[kMaxLabels];
+
+unsigned name_hash(const char* name) {
+    unsigned h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++) h = (h ^ *p) * 16777619u;
+    return h % kBuckets;
+}
+
 unsigned char* records() { return g_arena + kLabelRecordsAt; }
 
 uint32_t slot(int k) {
@@ -37,7 +54,38 @@ const char* record_name(int k) { return reinterpret_cast<const char*>(records() 
 void label_table_reset() {
     g_labels = 0;
     set_slot(0, 0);
+    for (int16_t& b : g_bucket) b = kNone;
+    for (int d = 0; d < 10; d++) g_local_first[d] = g_local_last[d] = kNone;
 }
+
+namespace {
+
+// The first record named `name`, or kNone.
+int first_record_named(const char* name) {
+    for (int k = g_bucket[name_hash(name)]; k != kNone; k = g_bucket_next[k])
+        if (strcmp(record_name(k), name) == 0) return k;
+    return kNone;
+}
+
+// Enters record k into the index.
+void index_record(int k, LabelKind kind, const char* name) {
+    if (first_record_named(name) == kNone) {
+        unsigned h = name_hash(name);
+        g_bucket_next[k] = g_bucket[h];
+        g_bucket[h] = static_cast<int16_t>(k);
+    }
+    if (kind == kLabelLocal && name[0] >= '0' && name[0] <= '9' && name[1] == 0) {
+        int d = name[0] - '0';
+        g_local_next[k] = kNone;
+        if (g_local_last[d] == kNone)
+            g_local_first[d] = static_cast<int16_t>(k);
+        else
+            g_local_next[g_local_last[d]] = static_cast<int16_t>(k);
+        g_local_last[d] = static_cast<int16_t>(k);
+    }
+}
+
+}  // namespace
 
 bool is_system_label_name(const char* name) {
     return strlen(name) == 7 && name[0] == '_' && name[4] == '_';
@@ -69,26 +117,24 @@ bool add_label(LabelKind kind, int address, const char* name) {
     r[2] = (address >> 8) & 0xFF;
     memcpy(r + 3, name, n + 1);
     r[3 + n + 1] = 0;
+    index_record(g_labels, kind, name);
     g_labels++;
     set_slot(g_labels, at + static_cast<uint32_t>(n) + kRecordOverhead);
     return true;
 }
 
 bool find_label(const char* name, int& kind, int& address) {
-    for (int k = 0; k < g_labels; k++)
-        if (strcmp(record_name(k), name) == 0) {
-            kind = record_kind(k);
-            address = record_address(k);
-            return true;
-        }
-    return false;
+    int k = first_record_named(name);
+    if (k == kNone) return false;
+    kind = record_kind(k);
+    address = record_address(k);
+    return true;
 }
 
 bool find_local_label(char digit, int address, bool forward, int& found) {
-    const char name[2] = {digit, 0};
+    if (digit < '0' || digit > '9') return false;
     bool have = false;
-    for (int k = 0; k < g_labels; k++) {
-        if (record_kind(k) != kLabelLocal || strcmp(record_name(k), name) != 0) continue;
+    for (int k = g_local_first[digit - '0']; k != kNone; k = g_local_next[k]) {
         int a = record_address(k);
         if (forward && a > address) {
             found = a;

@@ -28,8 +28,15 @@ const ReservedWord kReservedWords[] = {
 }  // namespace
 
 int reserved_word_code(const char* word) {
-    for (const ReservedWord& r : kReservedWords)
-        if (same_word(word, r.word)) return r.code;
+    // The first letters are compared before the whole words: most tokens
+    // are names that differ from every table word at once.
+    unsigned char first = static_cast<unsigned char>(word[0]);
+    if (first >= 'a' && first <= 'z') first -= 32;
+    for (const ReservedWord& r : kReservedWords) {
+        unsigned char c = static_cast<unsigned char>(r.word[0]);
+        if (c >= 'a' && c <= 'z') c -= 32;
+        if (c == first && same_word(word, r.word)) return r.code;
+    }
     size_t n = strlen(word);
     return n >= 2 && word[n - 1] == ':' ? 255 : 0;
 }

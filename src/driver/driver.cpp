@@ -110,13 +110,31 @@ void parse_option(const char* word) {
 
 // Reads the header numbers of a record: "%d %d" for passes up to 9, the
 // group count and the position ("%d %d %d") for passes 10 and 11.
+// The numbers are read as a "%d" scan reads them (leading white space, an
+// optional sign, decimal digits; a value beyond int stays at its limit),
+// without the cost of a scanf call for every record.
+const char* scan_decimal(const char* p, int* value) {
+    if (!p) return nullptr;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    if (*p < '0' || *p > '9') return nullptr;
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if (v <= 0x80000000LL) v = v * 10 + (*p - '0');
+    if (v > 0x80000000LL) v = 0x80000000LL;
+    if (!negative && v > 0x7FFFFFFF) v = 0x7FFFFFFF;
+    *value = static_cast<int>(negative ? -v : v);
+    return p;
+}
+
 void read_header(PassRecord& rec, bool group, int& count) {
     count = 0;
     rec.pos = SourcePos{0, 0};
-    if (group)
-        sscanf(rec.line[0], "%d %d %d", &count, &rec.pos.file, &rec.pos.line);
-    else
-        sscanf(rec.line[0], "%d %d", &rec.pos.file, &rec.pos.line);
+    const char* p = rec.line[0];
+    if (group) p = scan_decimal(p, &count);
+    p = scan_decimal(p, &rec.pos.file);
+    scan_decimal(p, &rec.pos.line);
 }
 
 // Reads one record (or line group) of the stream; returns the units it used.

@@ -94,9 +94,18 @@ const char* operator_mnemonic(const char* word, char op) {
     return "?";
 }
 
+// Copies len bytes of text into out (capacity cap), cut like snprintf would
+// cut it; these copies run for every template line, so they avoid printf.
+void copy_text(char* out, size_t cap, const char* text, size_t len) {
+    if (cap == 0) return;
+    if (len > cap - 1) len = cap - 1;
+    memcpy(out, text, len);
+    out[len] = 0;
+}
+
 void append(char* line, const char* text) {
     size_t used = strlen(line);
-    snprintf(line + used, kItemSize - used, "%s", text);
+    copy_text(line + used, kItemSize - used, text, strlen(text));
 }
 
 // One instruction line of a template: the mnemonic, then each operand with
@@ -118,10 +127,12 @@ void write_instruction(char* item, const char* arg, const ShapeInput& in) {
             continue;
         }
         char operand[kItemSize];
-        if (arg && strncmp(word, "src", 3) == 0)
-            snprintf(operand, sizeof operand, "%s%s", arg, word + 3);
-        else
-            snprintf(operand, sizeof operand, "%s", word);
+        if (arg && strncmp(word, "src", 3) == 0) {
+            copy_text(operand, sizeof operand, arg, strlen(arg));
+            append(operand, word + 3);
+        } else {
+            copy_text(operand, sizeof operand, word, strlen(word));
+        }
         append(line, resolve_operand(operand, in));
     }
     emit_line("%s\n", line);
@@ -132,7 +143,7 @@ void write_lines(const char* lines, const char* arg, const ShapeInput& in);
 // A building block, NAME or NAME(arg).
 void write_block(const char* item, const ShapeInput& in) {
     char name[kItemSize];
-    snprintf(name, sizeof name, "%s", item);
+    copy_text(name, sizeof name, item, strlen(item));
     char* arg = strchr(name, '(');
     if (arg) {
         *arg++ = 0;
@@ -150,7 +161,7 @@ void write_lines(const char* lines, const char* arg, const ShapeInput& in) {
         const char* end = strstr(p, " / ");
         size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
         char item[kItemSize];
-        snprintf(item, sizeof item, "%.*s", static_cast<int>(len), p);
+        copy_text(item, sizeof item, p, len);
         bool block = item[0] >= 'A' && item[0] <= 'Z' && !strchr(item, ' ');
         if (block)
             write_block(item, in);

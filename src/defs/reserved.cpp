@@ -27,16 +27,43 @@ const ReservedWord kReservedWords[] = {
 
 }  // namespace
 
+namespace {
+
+// The table rows by the upper-case form of their first letter, each list in
+// table order, so that a word is compared only with the rows it can match.
+constexpr int kRows = sizeof kReservedWords / sizeof kReservedWords[0];
+struct LetterIndex {
+    signed char first[256];
+    signed char next[kRows];
+};
+
+unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+const LetterIndex& letter_index() {
+    static const LetterIndex index = [] {
+        LetterIndex x;
+        for (signed char& f : x.first) f = -1;
+        signed char last[256];
+        for (int k = 0; k < kRows; k++) {
+            unsigned char c = upper(static_cast<unsigned char>(kReservedWords[k].word[0]));
+            x.next[k] = -1;
+            if (x.first[c] < 0)
+                x.first[c] = static_cast<signed char>(k);
+            else
+                x.next[last[c]] = static_cast<signed char>(k);
+            last[c] = static_cast<signed char>(k);
+        }
+        return x;
+    }();
+    return index;
+}
+
+}  // namespace
+
 int reserved_word_code(const char* word) {
-    // The first letters are compared before the whole words: most tokens
-    // are names that differ from every table word at once.
-    unsigned char first = static_cast<unsigned char>(word[0]);
-    if (first >= 'a' && first <= 'z') first -= 32;
-    for (const ReservedWord& r : kReservedWords) {
-        unsigned char c = static_cast<unsigned char>(r.word[0]);
-        if (c >= 'a' && c <= 'z') c -= 32;
-        if (c == first && same_word(word, r.word)) return r.code;
-    }
+    const LetterIndex& index = letter_index();
+    for (int k = index.first[upper(static_cast<unsigned char>(word[0]))]; k >= 0; k = index.next[k])
+        if (same_word(word, kReservedWords[k].word)) return kReservedWords[k].code;
     size_t n = strlen(word);
     return n >= 2 && word[n - 1] == ':' ? 255 : 0;
 }

@@ -2,5 +2,15 @@
 #pragma once
 
 // Compares two words without regard to the case of the letters a to z; every
-// other byte, Shift-JIS bytes included, must be equal.
-bool same_word(const char* a, const char* b);
+// other byte, Shift-JIS bytes included, must be equal. Inline: the passes
+// call it for every token against whole tables of words.
+inline bool same_word(const char* a, const char* b) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
+    for (;; p++, q++) {
+        unsigned char x = *p >= 'a' && *p <= 'z' ? *p - 32 : *p;
+        unsigned char y = *q >= 'a' && *q <= 'z' ? *q - 32 : *q;
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}

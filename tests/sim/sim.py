@@ -19,16 +19,8 @@ watchdog off (#cnf), or the cycle budget must stay short.
 """
 import os, re, shutil, subprocess, sys, tempfile
 
-def parse(path):
-    sections, cur = [], None
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            if line.startswith('=== '):
-                cur = [line[4:].split(), '']
-                sections.append(cur)
-            elif cur is not None:
-                cur[1] += line
-    return sections
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from golden import parse  # noqa: E402  the same section format as the golden cases
 
 def run_gpsim(tmp, processor, obj, cycles, presets, queries):
     script = ['load %s %s' % (processor, obj)]

@@ -11,6 +11,7 @@
 #include "assemble/labels.h"
 #include "defs/number.h"
 #include "defs/reserved.h"
+#include "driver/digits.h"
 #include "driver/output.h"
 #include "driver/run_state.h"
 #include "driver/text.h"
@@ -20,6 +21,26 @@ namespace {
 char g_results[kMaxGroupLines][kSlotSize];
 
 const char kLineTooLong[] = ":この行は長すぎて処理できません\n";
+
+// Stores a result line built in `text` (n bytes, then a zero), as put_result
+// does, without a format: the common lines are written by hand.
+void put_built(int i, const char* text, char* end) {
+    size_t n = static_cast<size_t>(end - text);
+    if (n >= static_cast<size_t>(kSlotSize)) {
+        put_message(i, kLineTooLong);
+        return;
+    }
+    memcpy(g_results[i], text, n);
+    g_results[i][n] = 0;
+}
+
+// "XXXX " and the text: the address of an instruction in front of its line.
+void put_address_line(int i, int address, const char* text) {
+    char out[kLineBufferSize];
+    char* p = put_hex(out, static_cast<uint32_t>(address), 4);
+    *p++ = ' ';
+    put_built(i, out, put_string(p, text));
+}
 
 // The line as read, ending with exactly one line feed.
 void line_as_read(const char* line, char* out) {
@@ -35,10 +56,14 @@ void result_label(int i, const char* name) {
     bool found = label_kind_of(name) == kLabelLocal
                      ? find_local_label(name[0], g_address_pointer, false, address)
                      : find_label(name, kind, address);
-    if (found && kind != kLabelSystem)
-        put_result(i, "%04X\n", address);
-    else
-        put_result(i, " \n");
+    if (found && kind != kLabelSystem) {
+        char out[16];
+        char* p = put_hex(out, static_cast<uint32_t>(address), 4);
+        *p++ = '\n';
+        put_built(i, out, p);
+    } else {
+        put_message(i, " \n");
+    }
 }
 
 void result_eeprom(int i, const LineWords& w) {
@@ -179,7 +204,14 @@ void assemble_jump(char* const* lines, int count, int i, const LineWords& w) {
         put_message(i, ":最終アドレスより後のアドレスに分岐しています\n");
         return;
     }
-    put_result(i, "%04X %s #%04X\n", g_address_pointer, w.word[0], target);
+    char text[kLineBufferSize];
+    char* p = put_string(text, w.word[0]);
+    *p++ = ' ';
+    *p++ = '#';
+    p = put_hex(p, static_cast<uint32_t>(target), 4);
+    *p++ = '\n';
+    *p = 0;
+    put_address_line(i, g_address_pointer, text);
     encode_instruction(i, nullptr, w.word[0], target);
     g_address_pointer++;
 }
@@ -199,7 +231,7 @@ void assemble_line(char* const* lines, int count, int i) {
         result_label(i, w.word[1]);
     } else if (same_word(first, "#org")) {
         g_address_pointer = operand_value(w.word[1]);
-        put_result(i, "----\n");
+        put_message(i, "----\n");
     } else if (same_word(first, "#dat")) {
         result_eeprom(i, w);
     } else if (same_word(first, "#cnf")) {
@@ -209,11 +241,13 @@ void assemble_line(char* const* lines, int count, int i) {
     } else if (first[0] == '#') {
         put_message(i, ":'#' で始まる、未定義の文字列があります\n");
     } else if (is_marker(line)) {
-        put_result(i, "     %s", as_read);
+        char out[kLineBufferSize];
+        char* p = put_string(out, "     ");
+        put_built(i, out, put_string(p, as_read));
     } else if (same_word(first, "goto") || same_word(first, "call")) {
         assemble_jump(lines, count, i, w);
     } else if (is_mnemonic_code(reserved_word_code(first))) {
-        put_result(i, "%04X %s", g_address_pointer, as_read);
+        put_address_line(i, g_address_pointer, as_read);
         encode_instruction(i, as_read, nullptr, 0);
         g_address_pointer++;
     } else {
@@ -258,7 +292,8 @@ int pass11_record(PassRecord& rec, bool&) {
     int count = rec.nlines - 1;
     assemble_group(rec.line + 1, count);
     char header[kSlotSize];
-    snprintf(header, sizeof header, "%d %d %d\n", count, rec.pos.file, rec.pos.line);
+    const int numbers[3] = {count, rec.pos.file, rec.pos.line};
+    put_numbers_line(header, numbers, 3);
     write_line(header);
     for (int i = 0; i < count; i++) {
         write_line(g_results[i]);

@@ -7,6 +7,7 @@
 
 #include "codegen/codegen.h"
 #include "driver/diag.h"
+#include "driver/digits.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ int pass9_write_group(const PassRecord& rec, int result) {
         set_error(kFatal, ":この行は大きすぎて展開できません、停止します\n");
         return 0;
     }
-    snprintf(header, sizeof header, "%d\t%s", result, rec.line[0]);
+    // The line count and a tab in front of the record's header (it fits).
+    char* p = put_decimal(header, result);
+    *p++ = '\t';
+    strcpy(p, rec.line[0]);
     write_line(header);
     if (result == kPassOn) {
         const char* text = rec.line[3];

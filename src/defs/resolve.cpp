@@ -13,6 +13,7 @@
 #include "defs/reserved.h"
 #include "defs/symbols.h"
 #include "defs/tokens.h"
+#include "driver/digits.h"
 #include "driver/text.h"
 #include "source/charcheck.h"
 
@@ -55,9 +56,15 @@ void write_token(const char* s) {
 }
 
 // "%" (unless the operand follows a "#") and the formatted value, as a token.
-void write_operand(const char* fmt, uint32_t value, int bit) {
+// The value in `digits` hex digits (at least), then ".bit" when bit >= 0.
+void write_operand(int digits, uint32_t value, int bit) {
     char buf[32];
-    snprintf(buf, sizeof buf, fmt, value, bit);
+    char* p = put_hex(buf, value, digits);
+    if (bit >= 0) {
+        *p++ = '.';
+        p = put_decimal(p, bit);
+    }
+    *p = 0;
     if (!marked()) put_text("%", 1);
     write_token(buf);
     g_r.sel = kSelectNone;
@@ -85,11 +92,11 @@ void resolve_symbol(const SymbolRecord& s) {
             set_error(kError, ":#bitdef で定義されたものには Lit. 指定無効\n");
             return;
         }
-        write_operand("%04X.%d", v, s.kind);
+        write_operand(4, v, s.kind);
         return;
     }
     bool wide = s.kind == kSymbolInt && g_r.sel == kSelectNone && !marked();
-    write_operand(wide ? "%08X" : "%04X", v, 0);
+    write_operand(wide ? 8 : 4, v, -1);
 }
 
 // "name.b": a bit of a def, char or int. Returns false when w is not of that
@@ -115,7 +122,7 @@ bool resolve_bit_suffix(const char* w) {
         }
         v = g_r.sel == kSelectHigh ? v + 1 : v;
     }
-    write_operand("%04X.%d", v, w[k - 1] - '0');
+    write_operand(4, v, w[k - 1] - '0');
     return true;
 }
 
@@ -145,7 +152,7 @@ void resolve_operand(const char* w) {
             set_error(kError, ":[ %s ] の値が 0FFFFh を超えています\n", w);
             return;
         }
-        write_operand("%04X", v, 0);
+        write_operand(4, v, -1);
         return;
     }
     g_error_state = kNoError;
@@ -299,7 +306,15 @@ void resolve_names(const char* line, char* out) {
         return;
     }
     g_r.out[g_r.n - 1] = '\n';
-    snprintf(out, kLineBufferSize, "%2d\t%.*s", g_r.count, static_cast<int>(g_r.n), g_r.out);
+    // The count in two columns and a tab, then the tokens, cut to the buffer.
+    char* p = out;
+    if (g_r.count < 10) *p++ = ' ';
+    p = put_decimal(p, g_r.count);
+    *p++ = '\t';
+    size_t room = kLineBufferSize - 1 - static_cast<size_t>(p - out);
+    size_t n = g_r.n < room ? g_r.n : room;
+    memcpy(p, g_r.out, n);
+    p[n] = 0;
 }
 
 void pass3_prepare() {}

@@ -1,10 +1,10 @@
 // The pass-10 routine: copies one pass-9 group to the even stream as an
 // instruction group, "K file line" and then each line with ten blanks of room
 // at its end, and lets the first peephole sweep look at every line written.
-#include <cstdio>
 #include <cstring>
 
 #include "driver/arena.h"
+#include "driver/digits.h"
 #include "optimize/optimize.h"
 
 void pass10_prepare() { peephole_reset(); }
@@ -12,13 +12,15 @@ void pass10_prepare() { peephole_reset(); }
 int pass10_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize + 16];
     int lines = rec.nlines - 1;  // a passed-on statement brings its one line
-    snprintf(out, sizeof out, "%d %d %d\n", lines, rec.pos.file, rec.pos.line);
+    const int header[3] = {lines, rec.pos.file, rec.pos.line};
+    put_numbers_line(out, header, 3);
     write_line(out);
     PassStream& s = g_even_stream;
     for (int i = 1; i <= lines; i++) {
         const char* text = rec.line[i];
         size_t len = strcspn(text, "\n");
-        snprintf(out, sizeof out, "%.*s          \n", static_cast<int>(len), text);
+        memcpy(out, text, len);  // len < kLineBufferSize: the blanks always fit
+        memcpy(out + len, "          \n", 12);
         uint32_t at = s.cursor;
         write_line(out);
         peephole_step(at);

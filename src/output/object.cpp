@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assemble/images.h"
+#include "driver/digits.h"
 #include "driver/output.h"
 #include "driver/run_state.h"
 
@@ -29,13 +30,21 @@ void write_record(ObjectSink& sink, const ImageEntry* image, int first, int n, i
     int address = base + 2 * first;
     int bytes = 2 * n;
     int sum = bytes + (address >> 8) + (address & 0xFF);
-    int at = snprintf(line, sizeof line, ":%02X%04X00", bytes, address);
+    char* p = line;
+    *p++ = ':';
+    p = put_hex(p, static_cast<uint32_t>(bytes), 2);
+    p = put_hex(p, static_cast<uint32_t>(address), 4);
+    *p++ = '0';
+    *p++ = '0';
     for (int k = first; k < first + n; k++) {
         int lo = image[k].value & 0xFF, hi = (image[k].value >> 8) & 0xFF;
         sum += lo + hi;
-        at += snprintf(line + at, sizeof line - at, "%02X%02X", lo, hi);
+        p = put_hex(p, static_cast<uint32_t>(lo), 2);
+        p = put_hex(p, static_cast<uint32_t>(hi), 2);
     }
-    snprintf(line + at, sizeof line - at, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    p = put_hex(p, static_cast<uint32_t>((0x100 - (sum & 0xFF)) & 0xFF), 2);
+    *p++ = '\n';
+    *p = 0;
     put_record_line(sink, line);
 }
 

@@ -5,6 +5,7 @@
 
 #include "driver/arena.h"
 #include "driver/diag.h"
+#include "driver/digits.h"
 #include "driver/output.h"
 #include "driver/pass.h"
 #include "driver/run_state.h"
@@ -106,7 +107,8 @@ void check_length(int len, SourcePos pos) {
 // Writes the record of one kept line and reports its fault, if any.
 void write_record(SourcePos pos, const char* line) {
     char header[32];
-    snprintf(header, sizeof header, "%d %d\n", pos.file, pos.line);
+    const int numbers[2] = {pos.file, pos.line};
+    put_numbers_line(header, numbers, 2);
     write_line(header);
     if (normalize_line(line, g_p1.normalized))
         write_line(g_p1.normalized);

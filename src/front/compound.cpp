@@ -164,11 +164,5 @@ int split_compound(char* const* rec) {
 void pass7_prepare() { clear_slots(); }
 
 int pass7_record(PassRecord& rec, bool&) {
-    int n = split_compound(rec.line);
-    if (n == 0) {
-        write_current(rec.line);
-        return 1;
-    }
-    write_slots(n);
-    return n;
+    return write_slots_or_current(split_compound(rec.line), rec.line);
 }

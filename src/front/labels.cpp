@@ -128,13 +128,7 @@ void pass6_prepare() {
 }
 
 int pass6_record(PassRecord& rec, bool&) {
-    int n = label_blocks(rec.line);
-    if (n == 0) {
-        write_current(rec.line);
-        return 1;
-    }
-    write_slots(n);
-    return n;
+    return write_slots_or_current(label_blocks(rec.line), rec.line);
 }
 
 int pass6_finish() {

@@ -88,11 +88,5 @@ int split_inner_group(char* const* rec) {
 void pass8_prepare() { clear_slots(); }
 
 int pass8_record(PassRecord& rec, bool&) {
-    int n = split_inner_group(rec.line);
-    if (n == 0) {
-        write_current(rec.line);
-        return 1;
-    }
-    write_slots(n);
-    return n;
+    return write_slots_or_current(split_inner_group(rec.line), rec.line);
 }

@@ -56,6 +56,15 @@ void write_slots(int n) {
     for (int i = 0; i < n; i++) write_slot(i);
 }
 
+int write_slots_or_current(int n, CurrentRecord rec) {
+    if (n == 0) {
+        write_current(rec);
+        return 1;
+    }
+    write_slots(n);
+    return n;
+}
+
 int text_count(const char* text) { return atoi(text); }
 
 bool make_text_line(char* out, int count, const char* tokens) {

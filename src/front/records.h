@@ -37,6 +37,9 @@ void slot_jump(int i, CurrentRecord rec, int block, const char* suffix);
 void write_current(CurrentRecord rec);
 void write_slots(int n);
 void write_slot(int i);
+// Writes slots 0 to n-1, or the current record unchanged when n is 0;
+// returns the records written.
+int write_slots_or_current(int n, CurrentRecord rec);
 
 // The token count at the front of a TextLine ("%2d").
 int text_count(const char* text);

@@ -1,8 +1,11 @@
 #include "driver/arena.h"
 
 #include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
-unsigned char g_arena[kArenaSize];
+alignas(kWorkBlockSize) unsigned char g_arena[kWorkBlockSize];
 PassStream g_odd_stream, g_even_stream;
 int g_record_counter;
 
@@ -45,7 +48,22 @@ int stream_percent(const PassStream& s) {
     return static_cast<int>(stream_used(s) * 0.0005086263020833333);
 }
 
+namespace {
+
+// Asks once for the work block to be backed by a huge page. Only a hint: when
+// the kernel has none to give, the block is mapped page by page as before.
+void advise_huge_page() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    static bool advised = false;
+    if (!advised) madvise(g_arena, kWorkBlockSize, MADV_HUGEPAGE);
+    advised = true;
+#endif
+}
+
+}  // namespace
+
 void arena_reset() {
+    advise_huge_page();
     g_odd_stream.start = kOddStreamAt;
     g_even_stream.start = kEvenStreamAt;
     stream_reset(g_odd_stream);

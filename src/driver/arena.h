@@ -22,7 +22,13 @@ constexpr uint32_t kStreamFullAt = 0x2FF00;
 // Every line read from a stream is copied into a buffer of this size.
 constexpr size_t kLineBufferSize = 1024;
 
-extern unsigned char g_arena[kArenaSize];
+// The arena is the start of a 2 MiB-aligned block that the kernel is asked to
+// back with one huge page (see arena_reset): a large compile touches over a
+// hundred pages of it, and one ordinary page fault costs as much as compiling
+// dozens of lines on a virtual machine.
+constexpr uint32_t kWorkBlockSize = 0x200000;
+static_assert(kArenaSize <= kWorkBlockSize);
+extern unsigned char g_arena[kWorkBlockSize];
 
 struct PassStream {
     uint32_t start;   // region start (arena offset)

@@ -24,22 +24,24 @@ const char kLineTooLong[] = ":この行は長すぎて処理できません\n";
 
 // Stores a result line built in `text` (n bytes, then a zero), as put_result
 // does, without a format: the common lines are written by hand.
-void put_built(int i, const char* text, char* end) {
+// Returns false when the line did not fit and the message took its place.
+bool put_built(int i, const char* text, char* end) {
     size_t n = static_cast<size_t>(end - text);
     if (n >= static_cast<size_t>(kSlotSize)) {
         put_message(i, kLineTooLong);
-        return;
+        return false;
     }
     memcpy(g_results[i], text, n);
     g_results[i][n] = 0;
+    return true;
 }
 
 // "XXXX " and the text: the address of an instruction in front of its line.
-void put_address_line(int i, int address, const char* text) {
+bool put_address_line(int i, int address, const char* text) {
     char out[kLineBufferSize];
     char* p = put_hex(out, static_cast<uint32_t>(address), 4);
     *p++ = ' ';
-    put_built(i, out, put_string(p, text));
+    return put_built(i, out, put_string(p, text));
 }
 
 // The line as read, ending with exactly one line feed.
@@ -212,7 +214,7 @@ void assemble_jump(char* const* lines, int count, int i, const LineWords& w) {
     *p++ = '\n';
     *p = 0;
     put_address_line(i, g_address_pointer, text);
-    encode_instruction(i, nullptr, w.word[0], target);
+    encode_instruction(i, nullptr, w.word[0], target, nullptr);
     g_address_pointer++;
 }
 
@@ -247,8 +249,10 @@ void assemble_line(char* const* lines, int count, int i) {
     } else if (same_word(first, "goto") || same_word(first, "call")) {
         assemble_jump(lines, count, i, w);
     } else if (is_mnemonic_code(reserved_word_code(first))) {
-        put_address_line(i, g_address_pointer, as_read);
-        encode_instruction(i, as_read, nullptr, 0);
+        // The result line holds the line as read, whose words are w: the
+        // encoder need not split it again.
+        bool written = put_address_line(i, g_address_pointer, as_read);
+        encode_instruction(i, as_read, nullptr, 0, written ? &w : nullptr);
         g_address_pointer++;
     } else {
         put_result(i, ":[ %s ] は未定義です\n", first);

@@ -42,8 +42,10 @@ const char* result_line(int i);
 // Encodes the instruction whose ResultLine is slot i (the text after its
 // first five characters), stores the word at the address pointer; on an
 // operand error the ResultLine becomes the message. For a jump, jump_word is
-// the mnemonic as written and target the resolved address.
-void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target);
+// the mnemonic as written and target the resolved address. `words`, when
+// given, are the words of the ResultLine's text, already split.
+void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target,
+                        const LineWords* words);
 
 // Writes a ResultLine from a format (UTF-8, converted like every message).
 // A line that would not fit its slot is replaced by the too-long message.

@@ -38,8 +38,9 @@ const MnemonicRow kMnemonics[] = {
 const char kBranchBeyond[] = "branch beyond MAXROMSIZE";
 
 const MnemonicRow* mnemonic_opcode(const char* word) {
+    char first = word[0] >= 'a' && word[0] <= 'z' ? static_cast<char>(word[0] - 32) : word[0];
     for (const MnemonicRow& row : kMnemonics)
-        if (same_word(word, row.name)) return &row;
+        if (row.name[0] == first && same_word(word, row.name)) return &row;
     return nullptr;
 }
 
@@ -118,14 +119,16 @@ const char* operand_bits(const MnemonicRow& row, const LineWords& w, int& bits) 
 
 }  // namespace
 
-void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target) {
+void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target,
+                        const LineWords* words) {
     int address = g_address_pointer;
     if (address >= kProgramWords) {
         put_result(i, ":アドレスが %d 語を超えたので、命令を格納できません\n", kProgramWords);
         return;
     }
-    LineWords w;
-    split_words(result_line(i) + 5, w);
+    LineWords split;
+    if (!words) split_words(result_line(i) + 5, split);
+    const LineWords& w = words ? *words : split;
     const MnemonicRow* row = mnemonic_opcode(w.word[0]);
     if (!row) return;  // the caller only encodes mnemonics
     ImageEntry& entry = g_program_image[address];

@@ -7,6 +7,17 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == 0 || c == '\n' || c == '\r'; }
 
+// The bytes that end a word (blanks and line ends), one lookup per byte.
+struct WordEnds {
+    bool at[256] = {};
+    constexpr WordEnds() {
+        const char ends[] = " \t\n\r";  // and the terminating zero
+        for (char c : ends) at[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr WordEnds kWordEnds;
+bool ends_word(char c) { return kWordEnds.at[static_cast<unsigned char>(c)]; }
+
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -24,11 +35,13 @@ void split_words(const char* line, LineWords& out) {
         while (is_blank(*p)) p++;
         if (is_line_end(*p)) break;
         char* w = out.word[out.count++];
-        int n = 0;
+        size_t n = 0;
+        while (!ends_word(p[n])) n++;
         // A word longer than its slot is cut; callers refuse such lines first.
-        for (; !is_blank(*p) && !is_line_end(*p); p++)
-            if (n < kSlotSize - 1) w[n++] = *p;
-        w[n] = 0;
+        size_t k = n < kSlotSize - 1 ? n : kSlotSize - 1;
+        memcpy(w, p, k);
+        w[k] = 0;
+        p += n;
     }
 }
 

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/digits.h"
+#include "driver/text.h"
+
 void split_tokens(const char* line, char separator, int start, TokenList& out) {
     out.count = 0;
     size_t len = strlen(line);
@@ -26,10 +29,18 @@ void split_tokens(const char* line, char separator, int start, TokenList& out) {
 
 bool tokens_to_line(const TokenList& list, char* out, size_t cap) {
     if (list.count == 0) {
-        snprintf(out, cap, "0\n");
+        copy_text(out, cap, "0\n");
         return true;
     }
-    size_t n = static_cast<size_t>(snprintf(out, cap, "%2d", list.count));
+    char count[12];
+    size_t n = static_cast<size_t>(put_decimal(count, list.count) - count);
+    if (n < 2) {
+        count[1] = count[0];
+        count[0] = ' ';
+        n = 2;
+    }
+    if (n + 1 > cap) return false;
+    memcpy(out, count, n);
     for (int i = 0; i < list.count; i++) {
         size_t k = strlen(list.token[i]);
         if (n + k + 3 > cap) return false;

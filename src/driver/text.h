@@ -1,6 +1,9 @@
 // Small text helpers shared by every pass.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 // Compares two words without regard to the case of the letters a to z; every
 // other byte, Shift-JIS bytes included, must be equal. Inline: the passes
 // call it for every token against whole tables of words.
@@ -13,4 +16,14 @@ inline bool same_word(const char* a, const char* b) {
         if (x != y) return false;
         if (!x) return true;
     }
+}
+
+// Copies text into out as snprintf(out, cap, "%s", in) would, cut to cap - 1
+// bytes and always terminated; returns the length of the whole text.
+inline size_t copy_text(char* out, size_t cap, const char* in) {
+    size_t n = strlen(in);
+    size_t k = n < cap ? n : cap - 1;
+    memcpy(out, in, k);
+    out[k] = 0;
+    return n;
 }

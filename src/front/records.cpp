@@ -4,13 +4,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/digits.h"
 #include "driver/pass.h"
+#include "driver/text.h"
 
 SlotRecord g_slot[kSlotCount];
 
 namespace {
 
-void copy_line(char* out, const char* in) { snprintf(out, kLineBufferSize, "%s", in); }
+void copy_line(char* out, const char* in) { copy_text(out, kLineBufferSize, in); }
+
+// "_BBB_suffix": a block label, the block number in at least three digits.
+char* put_block_label(char* p, int block, const char* suffix) {
+    *p++ = '_';
+    if (block >= 0 && block < 100) *p++ = '0';
+    if (block >= 0 && block < 10) *p++ = '0';
+    p = put_decimal(p, block);
+    *p++ = '_';
+    return put_string(p, suffix);
+}
+
+// A token count as "%2d": 0 to 99, right-aligned in two places.
+char* put_count(char* p, int count) {
+    if (count < 10) *p++ = ' ';
+    return put_decimal(p, count);
+}
 
 }  // namespace
 
@@ -33,14 +51,17 @@ void slot_set(int i, CurrentRecord rec, const char* kind, const char* cls, const
 
 void slot_label(int i, CurrentRecord rec, const char* letters, int block, const char* suffix) {
     char kind[8], text[32];
-    snprintf(kind, sizeof kind, "%s\n", letters);
-    snprintf(text, sizeof text, " 2\t#lbl\t_%03d_%s\n", block, suffix);
+    copy_text(kind, sizeof kind - 1, letters);
+    strcat(kind, "\n");
+    char* p = put_block_label(put_string(text, " 2\t#lbl\t"), block, suffix);
+    memcpy(p, "\n", 2);
     slot_set(i, rec, kind, kind, text);
 }
 
 void slot_jump(int i, CurrentRecord rec, int block, const char* suffix) {
     char text[32];
-    snprintf(text, sizeof text, " 2\tgoto\t_%03d_%s\n", block, suffix);
+    char* p = put_block_label(put_string(text, " 2\tgoto\t"), block, suffix);
+    memcpy(p, "\n", 2);
     slot_set(i, rec, "Of\n", "Of\n", text);
 }
 
@@ -68,6 +89,15 @@ int write_slots_or_current(int n, CurrentRecord rec) {
 int text_count(const char* text) { return atoi(text); }
 
 bool make_text_line(char* out, int count, const char* tokens) {
-    int n = snprintf(out, kLineBufferSize, "%2d%s%s\n", count, count > 0 ? "\t" : "", tokens);
-    return count <= 99 && n >= 0 && static_cast<size_t>(n) < kLineBufferSize;
+    size_t k = strlen(tokens);
+    if (count < 0 || count > 99 || 4 + k >= kLineBufferSize) {
+        // Out of range: written cut to the buffer as before, and refused.
+        snprintf(out, kLineBufferSize, "%2d%s%s\n", count, count > 0 ? "\t" : "", tokens);
+        return false;
+    }
+    char* p = put_count(out, count);
+    if (count > 0) *p++ = '\t';
+    memcpy(p, tokens, k);
+    memcpy(p + k, "\n", 2);
+    return true;
 }

@@ -78,7 +78,7 @@ char operand_digit(OperandSlots& slots, const char* token, char first) {
     for (int i = 0; i < slots.used; i++)
         if (strcmp(slots.text[i], token) == 0) return static_cast<char>(first + i);
     if (slots.used == 4) return 0;
-    snprintf(slots.text[slots.used], sizeof slots.text[0], "%s", token);
+    copy_text(slots.text[slots.used], sizeof slots.text[0], token);
     return static_cast<char>(first + slots.used++);
 }
 

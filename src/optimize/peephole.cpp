@@ -22,14 +22,17 @@ struct LineWords {
 
 char* line_at(uint32_t at) { return reinterpret_cast<char*>(g_arena) + at; }
 
+bool ends_word(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 0; }
+
 void split_words(const char* line, LineWords& out) {
     const char* p = line;
     for (int i = 0; i < 3; i++) {
         while (*p == ' ' || *p == '\t') p++;
-        size_t n = strcspn(p, " \t\n");
-        if (n >= kWordSize) n = kWordSize - 1;
-        memcpy(out.w[i], p, n);
-        out.w[i][n] = 0;
+        size_t n = 0;
+        while (!ends_word(p[n])) n++;
+        size_t k = n < kWordSize ? n : kWordSize - 1;
+        memcpy(out.w[i], p, k);
+        out.w[i][k] = 0;
         p += n;
     }
 }
@@ -177,6 +180,15 @@ void peephole_step(uint32_t at) {
 
 namespace {
 
+// The line count K at the start of a group header "K file line".
+int group_line_count(const char* header) {
+    const char* p = header;
+    while (*p == ' ' || *p == '\t') p++;
+    int k = 0;
+    for (; *p >= '0' && *p <= '9' && k < 100000; p++) k = 10 * k + (*p - '0');
+    return k;
+}
+
 uint32_t next_line(uint32_t at) { return at + static_cast<uint32_t>(strlen(line_at(at))) + 1; }
 
 // The second sweep: "incf"/"decf" followed by "btfss" on the Z bit becomes
@@ -190,7 +202,15 @@ struct IncDec {
 
 IncDec g_incdec;
 
+// Whether the line's first word starts with "d" or "i": no other line can
+// open the pattern, and most lines need not be split at all.
+bool may_open(const char* line) {
+    while (*line == ' ' || *line == '\t') line++;
+    return *line == 'd' || *line == 'i';
+}
+
 void incdec_line(uint32_t at, const char* z_bit) {
+    if (!g_incdec.open && !may_open(line_at(at))) return;
     LineWords& w = g_words;
     split_words(line_at(at), w);
     if (!g_incdec.open) {
@@ -218,8 +238,7 @@ void peephole_incdec(uint32_t start, uint32_t end) {
     g_incdec.open = false;
     uint32_t at = start;
     while (at < end) {
-        int lines = 0;
-        sscanf(line_at(at), "%d", &lines);
+        int lines = group_line_count(line_at(at));
         at = next_line(at);
         for (int i = 0; i < lines && at < end; i++) {
             incdec_line(at, z_bit);

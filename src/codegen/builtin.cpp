@@ -13,26 +13,30 @@
 int generate_return_form() {
     if (!same_word(g_word[0], "return")) return kPassOn;
     if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[3], ")") == 0 && g_word[2][0] == '#')
-        return emit_line("retlw %s\n", g_word[2]);
-    if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[2], ")") == 0) return emit_line("return\n");
+        return emit_words("retlw", g_word[2]);
+    if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[2], ")") == 0) return emit_words("return");
     return kPassOn;
 }
 
 namespace {
 
 // x = swap ( y ), by the whole KindLine. Slot 0 is the target, slot 4 the source.
+struct SwapLine {
+    const char* mnemonic;
+    int slot;
+    const char* destination;  // nullptr: none
+};
+
 struct SwapRow {
     const char* kinds;
-    const char* first;   // format of the first line
-    int first_slot;
-    const char* second;  // format of the second line, or nullptr
-    int second_slot;
+    SwapLine first;
+    SwapLine second;  // mnemonic nullptr: no second line
 };
 
 const SwapRow kSwapForms[] = {
-    {"0=f(1)", "swapf %s #0\n", 4, "movwf %s\n", 0},
-    {"0=f(0)", "swapf %s #1\n", 0, nullptr, 0},
-    {"w=f(0)", "swapf %s #0\n", 4, nullptr, 0},
+    {"0=f(1)", {"swapf", 4, "#0"}, {"movwf", 0, nullptr}},
+    {"0=f(0)", {"swapf", 0, "#1"}, {nullptr, 0, nullptr}},
+    {"w=f(0)", {"swapf", 4, "#0"}, {nullptr, 0, nullptr}},
 };
 
 }  // namespace
@@ -41,8 +45,8 @@ int generate_swap() {
     reset_flags();  // swapf changes no flag
     for (const SwapRow& row : kSwapForms) {
         if (strcmp(g_statement.kind_line, row.kinds) != 0) continue;
-        int lines = emit_line(row.first, g_word[row.first_slot]);
-        if (row.second) lines = emit_line(row.second, g_word[row.second_slot]);
+        int lines = emit_words(row.first.mnemonic, g_word[row.first.slot], row.first.destination);
+        if (row.second.mnemonic) lines = emit_words(row.second.mnemonic, g_word[row.second.slot]);
         return lines;
     }
     return unrecognised_statement();
@@ -61,6 +65,13 @@ int generate_data_table() {
     if (data > fields.count - 2) data = fields.count - 2;
     if (data <= 0) return kPassOn;
     unsigned address = static_cast<unsigned>(strtoul(fields.token[1] + (fields.token[1][0] ? 1 : 0), nullptr, 16));
-    for (int i = 0; i < data; i++) emit_line("#dat %%%04X %s\n", address + i, fields.token[2 + i]);
+    for (int i = 0; i < data; i++) {
+        LineText line = begin_line();
+        add_text(line, "#dat ", 5);
+        add_hex_operand(line, '%', address + i);
+        add_text(line, " ", 1);
+        add_string(line, fields.token[2 + i]);
+        end_line(line);
+    }
     return g_line_count;
 }

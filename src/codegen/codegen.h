@@ -44,13 +44,33 @@ constexpr int kLineSlots = 64;
 
 extern char g_word[kWordSlots][kSlotSize];        // W0 .. W7
 extern char g_line_buffer[kLineSlots][kSlotSize];  // generated lines, in order
+extern int g_line_length[kLineSlots];              // the length of each, line feed included
 extern int g_line_count;                           // lines emitted for this statement
 extern bool g_line_too_long;                       // a line did not fit its slot
 
-// Appends one instruction line (format and arguments as printf; the format
-// ends in "\n") and returns the line count so far. A line that does not fit
-// its slot is not stored; the translator then refuses the statement.
-int emit_line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// An instruction line being written straight into the next slot of the
+// LineBuffer (into a spare slot once the buffer is full: such lines are only
+// counted, which tells the driver that the statement is too large). Text that
+// would not leave room for the line feed and the zero is not written; the
+// line is then refused and the translator refuses the statement.
+struct LineText {
+    char* start;
+    char* at;     // where the next text goes
+    char* limit;  // the text may reach up to here, not beyond
+    bool too_long;
+};
+
+LineText begin_line();
+void add_text(LineText& line, const char* text, size_t length);
+void add_string(LineText& line, const char* text);
+// prefix and "%04X" of value: "%0020", "#00FF", "%0100".
+void add_hex_operand(LineText& line, char prefix, unsigned value);
+// Ends the line with its line feed and returns the line count so far.
+int end_line(LineText& line);
+
+// One instruction line of up to three words separated by blanks (nullptr
+// words are left out); returns the line count so far.
+int emit_words(const char* first, const char* second = nullptr, const char* third = nullptr);
 
 // The unrecognised-statement step: one of its two messages, ErrorState 1,
 // result 0.
@@ -62,6 +82,10 @@ const char* literal_low(int slot);   // "#%04X" of the low byte of "#hhhh"
 const char* literal_high(int slot);  // "#%04X" of the number / 256
 const char* int_low(int slot);       // low-byte register of a 16-bit operand
 const char* int_high(int slot);      // the register after it
+// The numbers behind them: the hex number after the "#" of a literal, and
+// the low-byte register (the last two digits) of a 16-bit operand.
+unsigned literal_value(int slot);
+unsigned int_register(int slot);
 char mirror_comparison(char letter);
 
 // --- Flag tracking and status bits ---

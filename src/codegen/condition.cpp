@@ -5,7 +5,6 @@
 // the STATUS flags Z (equal) and C (no borrow) decide the test.
 //
 // Every shape is one row of a table, written in the notation of condition.h.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -211,7 +210,12 @@ bool setup_condition(Condition& c) {
     int block = 0;
     c.kinds = kind_letters(block);
     if (!c.frame || !c.kinds || block < 0 || block > 999) return false;
-    snprintf(c.ops.label, sizeof c.ops.label, "_%03d_%s", block, c.frame->suffix);
+    // "_%03d_" and the suffix; the number has three digits here.
+    char* label = c.ops.label;
+    *label++ = '_';
+    for (int scale = 100; scale > 0; scale /= 10) *label++ = static_cast<char>('0' + block / scale % 10);
+    *label++ = '_';
+    strcpy(label, c.frame->suffix);
     c.ops.a = c.ops.b = c.ops.r = c.ops.bit = -1;
     return true;
 }

@@ -2,38 +2,50 @@
 // notation described in condition.h and writes its instruction lines.
 #include "codegen/condition.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "codegen/codegen.h"
+#include "driver/digits.h"
 
 namespace {
 
-const char* status_bit(int bit) {
-    static char text[16];
-    snprintf(text, sizeof text, "%%%04X.%d", g_status_bits.status_address & 0xFFFF, bit & 7);
-    return text;
+// "%hhhh.b": the STATUS register and a bit number.
+void add_status_bit(LineText& line, int bit) {
+    add_hex_operand(line, '%', static_cast<unsigned>(g_status_bits.status_address & 0xFFFF));
+    char text[4] = {'.', static_cast<char>('0' + (bit & 7))};
+    add_text(line, text, 2);
 }
 
-const char* high_byte(int slot, char kind) { return kind == 'Y' ? literal_high(slot) : int_high(slot); }
-const char* low_byte(int slot, char kind) { return kind == 'Y' ? literal_low(slot) : int_low(slot); }
+void add_high_byte(LineText& line, int slot, char kind) {
+    if (kind == 'Y')
+        add_hex_operand(line, '#', literal_value(slot) / 256);
+    else
+        add_hex_operand(line, '%', int_register(slot) + 1);
+}
 
-const char* name_label(const TemplateOperands& o) { return o.label; }
-const char* name_z(const TemplateOperands&) { return status_bit(g_status_bits.z_bit); }
-const char* name_c(const TemplateOperands&) { return status_bit(g_status_bits.c_bit); }
-const char* name_a(const TemplateOperands& o) { return g_word[o.a]; }
-const char* name_b(const TemplateOperands& o) { return g_word[o.b]; }
-const char* name_r(const TemplateOperands& o) { return g_word[o.r]; }
-const char* name_bit(const TemplateOperands& o) { return g_word[o.bit]; }
-const char* name_hi_a(const TemplateOperands& o) { return high_byte(o.a, o.a_kind); }
-const char* name_lo_a(const TemplateOperands& o) { return low_byte(o.a, o.a_kind); }
-const char* name_hi_b(const TemplateOperands& o) { return high_byte(o.b, o.b_kind); }
-const char* name_lo_b(const TemplateOperands& o) { return low_byte(o.b, o.b_kind); }
+void add_low_byte(LineText& line, int slot, char kind) {
+    if (kind == 'Y')
+        add_hex_operand(line, '#', literal_value(slot) & 0xFF);
+    else
+        add_hex_operand(line, '%', int_register(slot));
+}
+
+void name_label(LineText& line, const TemplateOperands& o) { add_string(line, o.label); }
+void name_z(LineText& line, const TemplateOperands&) { add_status_bit(line, g_status_bits.z_bit); }
+void name_c(LineText& line, const TemplateOperands&) { add_status_bit(line, g_status_bits.c_bit); }
+void name_a(LineText& line, const TemplateOperands& o) { add_string(line, g_word[o.a]); }
+void name_b(LineText& line, const TemplateOperands& o) { add_string(line, g_word[o.b]); }
+void name_r(LineText& line, const TemplateOperands& o) { add_string(line, g_word[o.r]); }
+void name_bit(LineText& line, const TemplateOperands& o) { add_string(line, g_word[o.bit]); }
+void name_hi_a(LineText& line, const TemplateOperands& o) { add_high_byte(line, o.a, o.a_kind); }
+void name_lo_a(LineText& line, const TemplateOperands& o) { add_low_byte(line, o.a, o.a_kind); }
+void name_hi_b(LineText& line, const TemplateOperands& o) { add_high_byte(line, o.b, o.b_kind); }
+void name_lo_b(LineText& line, const TemplateOperands& o) { add_low_byte(line, o.b, o.b_kind); }
 
 // The names of the notation and what each stands for.
 struct TemplateName {
     const char* name;
-    const char* (*text)(const TemplateOperands&);
+    void (*add)(LineText& line, const TemplateOperands& ops);
 };
 
 const TemplateName kTemplateNames[] = {
@@ -42,42 +54,53 @@ const TemplateName kTemplateNames[] = {
     {"lo(A)", name_lo_a},  {"hi(B)", name_hi_b},  {"lo(B)", name_lo_b},
 };
 
-const char* operand_text(const char* word, const TemplateOperands& ops) {
-    for (const TemplateName& n : kTemplateNames)
-        if (strcmp(word, n.name) == 0) return n.text(ops);
-    return word;
+bool same_text(const char* text, size_t length, const char* name) {
+    return strlen(name) == length && memcmp(text, name, length) == 0;
 }
 
-// One instruction of a template (its text without the semicolon).
+// One operand word of a template: its text for the statement.
+void add_operand(LineText& line, const char* word, size_t length, const TemplateOperands& ops) {
+    for (const TemplateName& n : kTemplateNames)
+        if (same_text(word, length, n.name)) return n.add(line, ops);
+    add_text(line, word, length);
+}
+
+// The next blank-separated word of text before end; its length is 0 at the end.
+const char* next_word(const char*& p, const char* end, size_t& length) {
+    while (p < end && *p == ' ') p++;
+    const char* start = p;
+    while (p < end && *p != ' ') p++;
+    length = static_cast<size_t>(p - start);
+    return start;
+}
+
+// One instruction of a template (its text without the semicolon): the
+// mnemonic and the operands, each behind one blank. Operands come from word
+// slots of at most 79 characters; a line too long for its slot is refused.
 void emit_instruction(const char* text, size_t length, const TemplateOperands& ops) {
-    constexpr int kMaxWords = 4;  // the mnemonic and up to three operands
-    char words[kMaxWords][16] = {};
-    int count = 0;
-    for (size_t i = 0; i < length;) {
-        while (i < length && text[i] == ' ') i++;
-        size_t n = 0;
-        while (i + n < length && text[i + n] != ' ') n++;
-        if (n == 0) break;
-        if (count < kMaxWords && n < sizeof words[0]) memcpy(words[count++], text + i, n);
-        i += n;
-    }
-    if (count == 0) return;
-    if (count == 1 && strcmp(words[0], "H") == 0) {
+    const char* p = text;
+    const char* end = text + length;
+    size_t n = 0;
+    const char* mnemonic = next_word(p, end, n);
+    if (n == 0) return;
+    size_t rest = 0;
+    const char* after = p;
+    next_word(after, end, rest);
+    if (rest == 0 && same_text(mnemonic, n, "H")) {
         emit_template(ops.high_prologue, ops);
         return;
     }
-    if (count == 1 && strcmp(words[0], "Lo") == 0) {
+    if (rest == 0 && same_text(mnemonic, n, "Lo")) {
         emit_template(ops.low_prologue, ops);
         return;
     }
-    // Operands come from word slots of at most 79 characters; a line that
-    // is too long for its slot is caught by emit_line.
-    char line[kMaxWords * kSlotSize];
-    size_t used = static_cast<size_t>(snprintf(line, sizeof line, "%s", words[0]));
-    for (int w = 1; w < count; w++)
-        used += static_cast<size_t>(
-            snprintf(line + used, sizeof line - used, " %s", operand_text(words[w], ops)));
-    emit_line("%s\n", line);
+    LineText line = begin_line();
+    add_text(line, mnemonic, n);
+    for (const char* word = next_word(p, end, n); n; word = next_word(p, end, n)) {
+        add_text(line, " ", 1);
+        add_operand(line, word, n, ops);
+    }
+    end_line(line);
 }
 
 }  // namespace

@@ -57,11 +57,11 @@ int generate_register_test() {
     const char* kind = g_statement.kind_line;
     if (kind[0] == '0' && kind[1] == 0) {
         note_flags("Z__");
-        return emit_line("movf %s #1\n", g_word[0]);
+        return emit_words("movf", g_word[0], "#1");
     }
     if (kind[0] == 'w' && kind[1] == 0) {
         note_flags("Z__");
-        return emit_line("iorlw #0\n");
+        return emit_words("iorlw", "#0");
     }
     return unrecognised_statement();
 }

@@ -1,32 +1,70 @@
 // The buffers shared by the generators of pass 9: the word slots that carry
 // the statement's tokens in, the line buffer that carries instruction lines
 // out, the operand formatters and the trimming of the letter lines.
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "codegen/codegen.h"
 #include "driver/diag.h"
+#include "driver/digits.h"
 
 char g_word[kWordSlots][kSlotSize];
 char g_line_buffer[kLineSlots][kSlotSize];
+int g_line_length[kLineSlots];
 int g_line_count;
 bool g_line_too_long;
 
-int emit_line(const char* fmt, ...) {
-    char text[kLineBufferSize];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    if (n < 0 || n >= kSlotSize)
+namespace {
+
+// Lines beyond the last slot are written here and only counted.
+char g_spare_line[kSlotSize];
+
+}  // namespace
+
+LineText begin_line() {
+    char* start = g_line_count < kLineSlots ? g_line_buffer[g_line_count] : g_spare_line;
+    // A slot holds 79 characters and the zero, the last of them the line feed.
+    return LineText{start, start, start + kSlotSize - 2, false};
+}
+
+void add_text(LineText& line, const char* text, size_t length) {
+    if (line.too_long || length > static_cast<size_t>(line.limit - line.at)) {
+        line.too_long = true;
+        return;
+    }
+    memcpy(line.at, text, length);
+    line.at += length;
+}
+
+void add_string(LineText& line, const char* text) { add_text(line, text, strlen(text)); }
+
+void add_hex_operand(LineText& line, char prefix, unsigned value) {
+    char text[16];
+    text[0] = prefix;
+    char* end = put_hex(text + 1, value, 4);
+    add_text(line, text, static_cast<size_t>(end - text));
+}
+
+int end_line(LineText& line) {
+    *line.at++ = '\n';
+    *line.at = 0;
+    if (line.too_long)
         g_line_too_long = true;
     else if (g_line_count < kLineSlots)
-        memcpy(g_line_buffer[g_line_count], text, static_cast<size_t>(n) + 1);
-    // Lines beyond the last slot are counted, not stored: the count then
-    // tells the driver that the statement is too large.
+        g_line_length[g_line_count] = static_cast<int>(line.at - line.start);
     return ++g_line_count;
+}
+
+int emit_words(const char* first, const char* second, const char* third) {
+    LineText line = begin_line();
+    add_string(line, first);
+    const char* const rest[] = {second, third};
+    for (const char* word : rest) {
+        if (!word) continue;
+        add_text(line, " ", 1);
+        add_string(line, word);
+    }
+    return end_line(line);
 }
 
 void trim_line(char* text) {
@@ -54,26 +92,50 @@ constexpr int kFormatBuffers = 4;
 char g_format[kFormatBuffers][16];
 int g_format_next;
 
-const char* format_operand(const char* fmt, unsigned value) {
+const char* format_operand(char prefix, unsigned value) {
     char* out = g_format[g_format_next];
     g_format_next = (g_format_next + 1) % kFormatBuffers;
-    snprintf(out, sizeof g_format[0], fmt, value);
+    out[0] = prefix;
+    *put_hex(out + 1, value, 4) = 0;
     return out;
 }
 
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The hex number at text as strtoul(text, nullptr, 16) reads it. Operand
+// texts hold plain digits, read here; a sign, a "0x", leading blanks or more
+// digits than 32 bits hold are left to strtoul.
+unsigned read_hex(const char* text) {
+    unsigned value = 0;
+    int n = 0;
+    for (; n < 8 && hex_digit(text[n]) >= 0; n++) value = value * 16 + static_cast<unsigned>(hex_digit(text[n]));
+    bool prefixed = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (n > 0 && hex_digit(text[n]) < 0 && !prefixed) return value;
+    return static_cast<unsigned>(strtoul(text, nullptr, 16));
+}
+
 // The hex number from position `from` of a slot; 0 when the slot is shorter.
-unsigned slot_hex(int slot, size_t from) {
+unsigned slot_hex(int slot, int from) {
     const char* w = g_word[slot];
-    if (strlen(w) < from) return 0;
-    return static_cast<unsigned>(strtoul(w + from, nullptr, 16));
+    for (int i = 0; i < from; i++)
+        if (!w[i]) return 0;
+    return read_hex(w + from);
 }
 
 }  // namespace
 
-const char* literal_low(int slot) { return format_operand("#%04X", slot_hex(slot, 1) & 0xFF); }
-const char* literal_high(int slot) { return format_operand("#%04X", slot_hex(slot, 1) / 256); }
-const char* int_low(int slot) { return format_operand("%%%04X", slot_hex(slot, 7) & 0xFF); }
-const char* int_high(int slot) { return format_operand("%%%04X", (slot_hex(slot, 7) & 0xFF) + 1); }
+unsigned literal_value(int slot) { return slot_hex(slot, 1); }
+unsigned int_register(int slot) { return slot_hex(slot, 7) & 0xFF; }
+
+const char* literal_low(int slot) { return format_operand('#', literal_value(slot) & 0xFF); }
+const char* literal_high(int slot) { return format_operand('#', literal_value(slot) / 256); }
+const char* int_low(int slot) { return format_operand('%', int_register(slot)); }
+const char* int_high(int slot) { return format_operand('%', int_register(slot) + 1); }
 
 char mirror_comparison(char letter) {
     static const char kPairs[][2] = {{'<', '>'}, {'>', '<'}, {'g', 'l'}, {'l', 'g'}};

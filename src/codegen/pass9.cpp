@@ -31,15 +31,19 @@ int pass9_write_group(const PassRecord& rec, int result) {
     // The line count and a tab in front of the record's header (it fits).
     char* p = put_decimal(header, result);
     *p++ = '\t';
-    strcpy(p, rec.line[0]);
-    write_line(header);
+    size_t length = strlen(rec.line[0]);
+    memcpy(p, rec.line[0], length + 1);
+    write_line_n(header, static_cast<size_t>(p - header) + length);
     if (result == kPassOn) {
         const char* text = rec.line[3];
         size_t len = strlen(text);
-        write_line(len >= 3 ? text + 3 : "\n");
+        if (len >= 3)
+            write_line_n(text + 3, len - 3);
+        else
+            write_line_n("\n", 1);
         return 2;
     }
-    for (int i = 0; i < result; i++) write_line(g_line_buffer[i]);
+    for (int i = 0; i < result; i++) write_line_n(g_line_buffer[i], static_cast<size_t>(g_line_length[i]));
     return result + 1;
 }
 

@@ -2,11 +2,11 @@
 // and writes the chosen row's template as instruction lines.
 #include "codegen/shape_template.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "codegen/codegen.h"
 #include "driver/diag.h"
+#include "driver/digits.h"
 
 namespace {
 
@@ -42,7 +42,24 @@ const OperatorRow kOperators[] = {
     {'|', "iorwf", "iorlw"}, {'^', "xorwf", "xorlw"},
 };
 
-constexpr int kItemSize = 96;
+constexpr size_t kItemSize = 96;
+
+// A piece of template text, read in place: where it starts and its length.
+struct Word {
+    const char* text;
+    size_t length;
+};
+
+char char_at(Word w, size_t i) { return i < w.length ? w.text[i] : 0; }
+
+bool is_word(Word w, const char* name) { return strlen(name) == w.length && memcmp(w.text, name, w.length) == 0; }
+
+bool starts_with(Word w, const char* prefix) {
+    size_t n = strlen(prefix);
+    return w.length >= n && memcmp(w.text, prefix, n) == 0;
+}
+
+Word rest_after(Word w, size_t n) { return Word{w.text + n, w.length - n}; }
 
 // The slot of the first kind letter `letter`, or -1.
 int slot_of(const char* kind, char letter) {
@@ -59,129 +76,147 @@ int bit_slot(const char* kind, int n) {
 
 const char* word_or_mark(int slot) { return slot >= 0 ? g_word[slot] : "?"; }
 
-const char* status_operand(const char* bit) {
-    static char text[24];
+// S, S.Z, S.C, S.RP0: the STATUS register, then ".%d" and the bit number.
+void add_status(LineText& line, Word bit) {
     const StatusBits& s = g_status_bits;
-    if (!*bit) {
-        snprintf(text, sizeof text, "%%%04X", s.status_address);
-        return text;
-    }
-    int number = strcmp(bit, ".Z") == 0 ? s.z_bit : strcmp(bit, ".C") == 0 ? s.c_bit : s.rp0_bit;
-    snprintf(text, sizeof text, "%%%04X.%d", s.status_address, number);
-    return text;
+    add_hex_operand(line, '%', static_cast<unsigned>(s.status_address));
+    if (bit.length == 0) return;
+    int number = is_word(bit, ".Z") ? s.z_bit : is_word(bit, ".C") ? s.c_bit : s.rp0_bit;
+    char text[16] = ".";
+    char* end = put_decimal(text + 1, number);
+    add_text(line, text, static_cast<size_t>(end - text));
+}
+
+// iN.lo and iN.hi: the low-byte register of the 16-bit operand N, or the one after it.
+void add_wide_byte(LineText& line, Word t, const ShapeInput& in) {
+    int slot = slot_of(in.kind, t.text[1]);
+    if (slot < 0) return add_text(line, "?", 1);
+    unsigned low = int_register(slot);
+    add_hex_operand(line, '%', is_word(rest_after(t, 3), "hi") ? low + 1 : low);
+}
+
+// k, lo(k), hi(k): the literal as written, its low byte, its high byte.
+void add_literal(LineText& line, Word t, const ShapeInput& in) {
+    int k = literal_slot(in.kind);
+    if (t.length == 1) return add_string(line, word_or_mark(k));
+    if (k < 0) return add_text(line, "?", 1);
+    unsigned value = literal_value(k);
+    add_hex_operand(line, '#', t.text[0] == 'l' ? value & 0xFF : value / 256);
 }
 
 // The text of one template operand for the statement.
-const char* resolve_operand(const char* t, const ShapeInput& in) {
-    if (t[0] == 'S' && (t[1] == 0 || t[1] == '.')) return status_operand(t + 1);
-    if (t[0] == 'r' && t[1] >= '0' && t[1] <= '3' && !t[2]) return word_or_mark(slot_of(in.kind, t[1]));
-    if (t[0] == 'b' && t[1] >= '1' && t[1] <= '3' && !t[2]) return word_or_mark(bit_slot(in.kind, t[1] - '0'));
-    if (t[0] == 'i' && t[1] >= '5' && t[1] <= '8' && t[2] == '.') {
-        int slot = slot_of(in.kind, t[1]);
-        if (slot < 0) return "?";
-        return strcmp(t + 3, "hi") == 0 ? int_high(slot) : int_low(slot);
-    }
-    int k = literal_slot(in.kind);
-    if (strcmp(t, "k") == 0) return word_or_mark(k);
-    if (strcmp(t, "lo(k)") == 0) return k >= 0 ? literal_low(k) : "?";
-    if (strcmp(t, "hi(k)") == 0) return k >= 0 ? literal_high(k) : "?";
-    return t;
+void add_operand(LineText& line, Word t, const ShapeInput& in) {
+    char c0 = char_at(t, 0), c1 = char_at(t, 1);
+    if (c0 == 'S' && (c1 == 0 || c1 == '.')) return add_status(line, rest_after(t, 1));
+    if (c0 == 'r' && c1 >= '0' && c1 <= '3' && t.length == 2) return add_string(line, word_or_mark(slot_of(in.kind, c1)));
+    if (c0 == 'b' && c1 >= '1' && c1 <= '3' && t.length == 2)
+        return add_string(line, word_or_mark(bit_slot(in.kind, c1 - '0')));
+    if (c0 == 'i' && c1 >= '5' && c1 <= '8' && char_at(t, 2) == '.') return add_wide_byte(line, t, in);
+    if (is_word(t, "k") || is_word(t, "lo(k)") || is_word(t, "hi(k)")) return add_literal(line, t, in);
+    add_text(line, t.text, t.length);
 }
 
-const char* operator_mnemonic(const char* word, char op) {
+const char* operator_mnemonic(Word word, char op) {
     for (const OperatorRow& row : kOperators)
-        if (row.op == op) return strcmp(word, "OPwf") == 0 ? row.wf : row.lw;
+        if (row.op == op) return is_word(word, "OPwf") ? row.wf : row.lw;
     return "?";
 }
 
-// Copies len bytes of text into out (capacity cap), cut like snprintf would
-// cut it; these copies run for every template line, so they avoid printf.
-void copy_text(char* out, size_t cap, const char* text, size_t len) {
-    if (cap == 0) return;
-    if (len > cap - 1) len = cap - 1;
-    memcpy(out, text, len);
-    out[len] = 0;
+// The next blank-separated word of text before end, or an empty word at end.
+Word next_word(const char*& p, const char* end) {
+    while (p < end && *p == ' ') p++;
+    const char* start = p;
+    while (p < end && *p != ' ') p++;
+    return Word{start, static_cast<size_t>(p - start)};
 }
 
-void append(char* line, const char* text) {
-    size_t used = strlen(line);
-    copy_text(line + used, kItemSize - used, text, strlen(text));
+// "src" followed by a suffix, with the building block's argument in place of
+// "src", cut to the length of a template item.
+Word with_argument(Word word, Word arg, char (&out)[kItemSize]) {
+    size_t n = arg.length < kItemSize - 1 ? arg.length : kItemSize - 1;
+    memcpy(out, arg.text, n);
+    Word suffix = rest_after(word, 3);
+    size_t m = suffix.length < kItemSize - 1 - n ? suffix.length : kItemSize - 1 - n;
+    memcpy(out + n, suffix.text, m);
+    return Word{out, n + m};
 }
 
 // One instruction line of a template: the mnemonic, then each operand with
-// "src" replaced by the building block's argument.
-void write_instruction(char* item, const char* arg, const ShapeInput& in) {
+// "src" replaced by the building block's argument (arg.text nullptr: none).
+void write_instruction(Word item, Word arg, const ShapeInput& in) {
     static const char kCondition[] = "[hi(k)] ";
-    if (strncmp(item, kCondition, strlen(kCondition)) == 0) {
+    if (starts_with(item, kCondition)) {
         int k = literal_slot(in.kind);
-        if (k >= 0 && strcmp(literal_high(k), "#0000") == 0) return;
-        item += strlen(kCondition);
+        if (k >= 0 && literal_value(k) / 256 == 0) return;
+        item = rest_after(item, strlen(kCondition));
     }
-    char line[kItemSize] = "";
-    char* rest = nullptr;
-    for (char* word = strtok_r(item, " ", &rest); word; word = strtok_r(nullptr, " ", &rest)) {
-        if (line[0]) {
-            append(line, " ");
-        } else if (strncmp(word, "OP", 2) == 0) {
-            append(line, operator_mnemonic(word, in.op));
+    LineText line = begin_line();
+    const char* p = item.text;
+    const char* end = item.text + item.length;
+    for (Word word = next_word(p, end); word.length; word = next_word(p, end)) {
+        if (line.at != line.start) {
+            add_text(line, " ", 1);
+        } else if (starts_with(word, "OP")) {
+            add_string(line, operator_mnemonic(word, in.op));
             continue;
         }
         char operand[kItemSize];
-        if (arg && strncmp(word, "src", 3) == 0) {
-            copy_text(operand, sizeof operand, arg, strlen(arg));
-            append(operand, word + 3);
-        } else {
-            copy_text(operand, sizeof operand, word, strlen(word));
-        }
-        append(line, resolve_operand(operand, in));
+        if (arg.text && starts_with(word, "src")) word = with_argument(word, arg, operand);
+        add_operand(line, word, in);
     }
-    emit_line("%s\n", line);
+    end_line(line);
 }
 
-void write_lines(const char* lines, const char* arg, const ShapeInput& in);
+void write_lines(const char* lines, Word arg, const ShapeInput& in);
 
 // A building block, NAME or NAME(arg).
-void write_block(const char* item, const ShapeInput& in) {
-    char name[kItemSize];
-    copy_text(name, sizeof name, item, strlen(item));
-    char* arg = strchr(name, '(');
-    if (arg) {
-        *arg++ = 0;
-        char* close = strchr(arg, ')');
-        if (close) *close = 0;
+void write_block(Word item, const ShapeInput& in) {
+    const char* end = item.text + item.length;
+    const char* open = static_cast<const char*>(memchr(item.text, '(', item.length));
+    Word name{item.text, open ? static_cast<size_t>(open - item.text) : item.length};
+    Word arg{nullptr, 0};
+    if (open) {
+        const char* close = static_cast<const char*>(memchr(open + 1, ')', static_cast<size_t>(end - open - 1)));
+        arg = Word{open + 1, static_cast<size_t>((close ? close : end) - open - 1)};
     }
     for (const BuildingBlock& block : kBuildingBlocks)
-        if (strcmp(block.name, name) == 0) return write_lines(block.lines, arg, in);
-    emit_line("? %s\n", item);  // a table names a block that does not exist
+        if (is_word(name, block.name)) return write_lines(block.lines, arg, in);
+    // A table names a block that does not exist.
+    LineText line = begin_line();
+    add_text(line, "? ", 2);
+    add_text(line, item.text, item.length);
+    end_line(line);
 }
 
-void write_lines(const char* lines, const char* arg, const ShapeInput& in) {
-    const char* p = lines;
-    while (*p) {
-        const char* end = strstr(p, " / ");
-        size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
-        char item[kItemSize];
-        copy_text(item, sizeof item, p, len);
-        bool block = item[0] >= 'A' && item[0] <= 'Z' && !strchr(item, ' ');
+// The end of the template item at p: the next " / " or the end of the text.
+const char* item_end(const char* p) {
+    while (*p && !(p[0] == ' ' && p[1] == '/' && p[2] == ' ')) p++;
+    return p;
+}
+
+void write_lines(const char* lines, Word arg, const ShapeInput& in) {
+    for (const char* p = lines; *p;) {
+        const char* end = item_end(p);
+        Word item{p, static_cast<size_t>(end - p)};
+        bool block = *p >= 'A' && *p <= 'Z' && !memchr(p, ' ', item.length);
         if (block)
             write_block(item, in);
         else
             write_instruction(item, arg, in);
-        p += len;
-        if (end) p += 3;
+        p = *end ? end + 3 : end;
     }
 }
 
 bool shape_fits(const ShapeRow& row, const ShapeInput& in) {
-    if (strlen(row.shape) != strlen(in.kind)) return false;
     bool has_operator = false;
-    for (int i = 0; row.shape[i]; i++) {
-        if (row.shape[i] == '?') {
+    size_t i = 0;
+    for (; row.shape[i] && in.kind[i]; i++) {
+        if (row.shape[i] == '?')
             has_operator = true;
-            continue;
-        }
-        if (row.shape[i] != in.kind[i]) return false;
+        else if (row.shape[i] != in.kind[i])
+            return false;
     }
+    if (row.shape[i] || in.kind[i]) return false;  // the lengths differ
     if (has_operator && (in.op == 0 || !strchr(row.operators, in.op))) return false;
     if (!row.literal) return true;
     int k = literal_slot(in.kind);
@@ -195,7 +230,10 @@ void note_row_flags(const char* flags, char op) {
     if (!slash) return note_flags(flags);
     if (op == '+' || op == '-') {
         char first[8];
-        snprintf(first, sizeof first, "%.*s", static_cast<int>(slash - flags), flags);
+        size_t n = static_cast<size_t>(slash - flags);
+        if (n > sizeof first - 1) n = sizeof first - 1;
+        memcpy(first, flags, n);
+        first[n] = 0;
         return note_flags(first);
     }
     note_flags(slash + 1);
@@ -222,7 +260,7 @@ char operator_symbol(char letter) {
 }
 
 int write_template(const char* lines, const ShapeInput& in) {
-    write_lines(lines, nullptr, in);
+    write_lines(lines, Word{nullptr, 0}, in);
     return g_line_count;
 }
 

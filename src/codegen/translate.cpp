@@ -17,8 +17,7 @@ namespace {
 // refuses the statement.
 bool read_words(int count) {
     const char* p = g_statement.text_line;
-    size_t len = strlen(p);
-    p += len < 3 ? len : 3;
+    for (int i = 0; i < 3 && *p; i++) p++;
     for (int i = 0; i < count; i++) {
         while (*p && isspace(static_cast<unsigned char>(*p))) p++;
         if (!*p) break;
@@ -76,9 +75,22 @@ const CountRow kByTokenCount[] = {
     {7, 8, generate_condition},
 };
 
+// The token count at the front of the TextLine, as atoi reads it. The
+// "%2d" field is read here; any other form is left to atoi.
+int token_count(const char* text) {
+    int i = 0;
+    while (text[i] == ' ') i++;
+    int value = 0;
+    int digits = 0;
+    for (; digits < 4 && text[i + digits] >= '0' && text[i + digits] <= '9'; digits++)
+        value = value * 10 + (text[i + digits] - '0');
+    bool more = text[i + digits] >= '0' && text[i + digits] <= '9';
+    return digits > 0 && !more ? value : atoi(text);
+}
+
 int by_token_count() {
     trim_line(g_statement.kind_line);
-    int tokens = atoi(g_statement.text_line);
+    int tokens = token_count(g_statement.text_line);
     for (const CountRow& row : kByTokenCount) {
         if (tokens < row.low || tokens > row.high) continue;
         if (!read_words(tokens)) return kPassOn;

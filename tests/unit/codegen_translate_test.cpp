@@ -143,7 +143,7 @@ TEST(Pass9, TooManyLinesIsFatalAndWritesNothing) {
 
 TEST(Pass9, LinesBeyondTheBufferAreCountedNotStored) {
     g_line_count = 0;
-    for (int i = 0; i < kLineSlots + 2; i++) emit_line("nop\n");
+    for (int i = 0; i < kLineSlots + 2; i++) emit_words("nop");
     EXPECT_EQ(g_line_count, kLineSlots + 2);
 }
 

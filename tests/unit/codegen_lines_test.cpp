@@ -1,0 +1,81 @@
+// The operand formatters and the line writer of pass 9 at the edges of their
+// number forms: byte boundaries, results wider than four digits, and slot
+// texts that are not in the fixed operand form.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "codegen/codegen.h"
+
+namespace {
+
+struct FormatCase {
+    const char* word;
+    const char* low;
+    const char* high;
+};
+
+TEST(Pass9Formatters, Literals) {
+    const FormatCase cases[] = {
+        {"#0000", "#0000", "#0000"},      {"#00FF", "#00FF", "#0000"},      {"#0100", "#0000", "#0001"},
+        {"#FFFF", "#00FF", "#00FF"},      {"#1234", "#0034", "#0012"},      {"#abcd", "#00CD", "#00AB"},
+        {"#", "#0000", "#0000"},          {"", "#0000", "#0000"},           {"#-001", "#00FF", "#FFFFFF"},
+        {"#+0FF", "#00FF", "#0000"},      {"#0x1F", "#001F", "#0000"},      {"#0X", "#0000", "#0000"},
+        {"#12G4", "#0012", "#0000"},      {"# 12", "#0012", "#0000"},       {"#FFFFFFFF", "#00FF", "#FFFFFF"},
+        {"#FFFFFFFFF", "#00FF", "#FFFFFF"}, {"#123456789", "#0089", "#234567"},
+    };
+    for (const FormatCase& c : cases) {
+        strcpy(g_word[1], c.word);
+        EXPECT_STREQ(literal_low(1), c.low) << c.word;
+        EXPECT_STREQ(literal_high(1), c.high) << c.word;
+    }
+}
+
+TEST(Pass9Formatters, SixteenBitOperands) {
+    const FormatCase cases[] = {
+        {"%00000040", "%0040", "%0041"}, {"%000000FF", "%00FF", "%0100"}, {"%00000100", "%0000", "%0001"},
+        {"%0000", "%0000", "%0001"},     {"%000000", "%0000", "%0001"},   {"%000000fe", "%00FE", "%00FF"},
+        {"%0000000x", "%0000", "%0001"},
+    };
+    for (const FormatCase& c : cases) {
+        strcpy(g_word[5], c.word);
+        EXPECT_STREQ(int_low(5), c.low) << c.word;
+        EXPECT_STREQ(int_high(5), c.high) << c.word;
+    }
+}
+
+// A line slot holds 78 characters, the line feed and the zero.
+TEST(Pass9Lines, LongestLineFitsItsSlot) {
+    g_line_count = 0;
+    g_line_too_long = false;
+    std::string w72(72, 'a');
+    EXPECT_EQ(emit_words("retlw", w72.c_str()), 1);
+    EXPECT_FALSE(g_line_too_long);
+    EXPECT_EQ(std::string(g_line_buffer[0]), "retlw " + w72 + "\n");
+    EXPECT_EQ(g_line_length[0], 79);
+    std::string w73(73, 'a');
+    EXPECT_EQ(emit_words("retlw", w73.c_str()), 2);
+    EXPECT_TRUE(g_line_too_long);
+    g_line_too_long = false;
+}
+
+TEST(Pass9Lines, PiecesAndNumbers) {
+    g_line_count = 0;
+    g_line_too_long = false;
+    LineText line = begin_line();
+    add_string(line, "#dat");
+    add_text(line, " ", 1);
+    add_hex_operand(line, '%', 0x2100);
+    add_text(line, " ", 1);
+    add_hex_operand(line, '#', 0x12345);
+    add_string(line, "");
+    EXPECT_EQ(end_line(line), 1);
+    EXPECT_STREQ(g_line_buffer[0], "#dat %2100 #12345\n");
+    EXPECT_EQ(emit_words("movf", "%0020", "#1"), 2);
+    EXPECT_STREQ(g_line_buffer[1], "movf %0020 #1\n");
+    EXPECT_EQ(g_line_length[1], 14);
+    EXPECT_FALSE(g_line_too_long);
+}
+
+}  // namespace

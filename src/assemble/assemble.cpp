@@ -11,6 +11,7 @@
 #include "assemble/labels.h"
 #include "defs/number.h"
 #include "defs/reserved.h"
+#include "driver/arena.h"
 #include "driver/digits.h"
 #include "driver/output.h"
 #include "driver/run_state.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-char g_results[kMaxGroupLines][kSlotSize];
+auto& g_results = work_buffer<char[kMaxGroupLines][kSlotSize]>();
 
 const char kLineTooLong[] = ":この行は長すぎて処理できません\n";
 

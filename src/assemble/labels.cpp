@@ -21,8 +21,8 @@ int g_labels;  // records in the table
 // and each local digit has its records chained in definition order.
 constexpr int kBuckets = 4096;
 constexpr int16_t kNone = -1;
-int16_t g_bucket[kBuckets];
-int16_t g_bucket_next[kMaxLabels];
+auto& g_bucket = work_buffer<int16_t[kBuckets]>();
+auto& g_bucket_next = work_buffer<int16_t[kMaxLabels]>();
 int16_t g_local_first[10], g_local_last[10];
 int16_t g_local_next[kMaxLabels];
 

@@ -10,6 +10,7 @@
 #include "defs/number.h"
 #include "defs/symbols.h"
 #include "defs/tokens.h"
+#include "driver/arena.h"
 #include "driver/output.h"
 #include "driver/run_state.h"
 #include "driver/text.h"
@@ -315,7 +316,7 @@ void token_line(const TokenList& t, char* out) {
         set_error(kError, ":1行の文字数は %d 字以内です\n", static_cast<int>(kLineBufferSize) - 1);
 }
 
-TokenList g_tokens;
+TokenList& g_tokens = work_buffer<TokenList>();
 
 }  // namespace
 

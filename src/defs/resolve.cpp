@@ -13,6 +13,7 @@
 #include "defs/reserved.h"
 #include "defs/symbols.h"
 #include "defs/tokens.h"
+#include "driver/arena.h"
 #include "driver/digits.h"
 #include "driver/text.h"
 #include "source/charcheck.h"
@@ -32,7 +33,7 @@ struct Resolver {
 };
 
 Resolver g_r;
-TokenList g_tokens;
+TokenList& g_tokens = work_buffer<TokenList>();
 
 bool failed() { return g_error_state != kNoError; }
 

@@ -1,8 +1,15 @@
 #include "driver/arena.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
 #endif
 
 alignas(kWorkBlockSize) unsigned char g_arena[kWorkBlockSize];
@@ -60,7 +67,41 @@ void advise_huge_page() {
 #endif
 }
 
+// Where the next work buffer goes. Constant-initialized, so it is ready for
+// the buffers that other files take while the program starts.
+uint32_t g_parts_end = kArenaSize;
+
+// Address sanitizer builds keep a poisoned gap behind every part, so that a
+// buffer overrun is still caught although the buffers share one array.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARSEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARSEL_ASAN 1
+#endif
+#endif
+#ifdef TARSEL_ASAN
+constexpr uint32_t kPartGap = 64;
+void poison(uint32_t at, uint32_t n) { __asan_poison_memory_region(g_arena + at, n); }
+#else
+constexpr uint32_t kPartGap = 0;
+void poison(uint32_t, uint32_t) {}
+#endif
+
 }  // namespace
+
+void* work_part(size_t size, size_t align) {
+    advise_huge_page();
+    uint32_t mask = static_cast<uint32_t>(align) - 1;
+    uint32_t at = (g_parts_end + mask) & ~mask;
+    if (size > kWorkBlockSize || at + size + kPartGap > kWorkBlockSize) {
+        fputs("tarsel: the work block is too small for its buffers\n", stderr);
+        abort();
+    }
+    g_parts_end = at + static_cast<uint32_t>(size) + kPartGap;
+    poison(g_parts_end - kPartGap, kPartGap);
+    return g_arena + at;
+}
 
 void arena_reset() {
     advise_huge_page();

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 constexpr uint32_t kArenaSize = 0x76000;
 constexpr uint32_t kFileNamesAt = 0x00000, kFileNamesSize = 0x2000;
@@ -22,13 +24,27 @@ constexpr uint32_t kStreamFullAt = 0x2FF00;
 // Every line read from a stream is copied into a buffer of this size.
 constexpr size_t kLineBufferSize = 1024;
 
-// The arena is the start of a 2 MiB-aligned block that the kernel is asked to
-// back with one huge page (see arena_reset): a large compile touches over a
-// hundred pages of it, and one ordinary page fault costs as much as compiling
-// dozens of lines on a virtual machine.
+// The arena is the start of a 2 MiB-aligned work block that the kernel is
+// asked to back with one huge page: a large compile touches over a hundred
+// pages of memory, and one ordinary page fault costs as much as compiling
+// dozens of lines on a virtual machine. Behind the arena, the block holds the
+// larger buffers of the passes (work_buffer), so that they share the page.
 constexpr uint32_t kWorkBlockSize = 0x200000;
 static_assert(kArenaSize <= kWorkBlockSize);
 extern unsigned char g_arena[kWorkBlockSize];
+
+// Takes the next part of the work block behind the arena, zero-filled like
+// any static buffer. Parts are taken once, when the program starts, and never
+// given back; taking more than the block holds ends the program at start.
+void* work_part(size_t size, size_t align);
+
+// A buffer of type T (an array or plain struct) in the work block, for a
+// static buffer: `auto& g_lines = work_buffer<char[8][1024]>();`.
+template <class T>
+T& work_buffer() {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>);
+    return *std::launder(static_cast<T*>(work_part(sizeof(T), alignof(T))));
+}
 
 struct PassStream {
     uint32_t start;   // region start (arena offset)

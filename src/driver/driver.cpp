@@ -81,7 +81,7 @@ struct RunContext {
 RunContext g_ctx;
 
 // Line buffers of the record being handled.
-char g_lines[kMaxGroupLines][kLineBufferSize];
+auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
 PassRecord g_record;
 
 constexpr size_t kMaxOptionLength = 255;

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/arena.h"
 #include "driver/cp932_table.h"
 
 namespace {
 
 OutputSink g_sink;
-char g_buf[1 << 16];
+auto& g_buf = work_buffer<char[1 << 16]>();
 size_t g_len;
 
 // Looks a code point up in the table (binary search); null when absent.

@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/arena.h"
 #include "driver/digits.h"
 #include "driver/pass.h"
 #include "driver/text.h"
 
-SlotRecord g_slot[kSlotCount];
+SlotRecord (&g_slot)[kSlotCount] = work_buffer<SlotRecord[kSlotCount]>();
 
 namespace {
 

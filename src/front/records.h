@@ -14,7 +14,7 @@ struct SlotRecord {
 };
 
 constexpr int kSlotCount = 4;
-extern SlotRecord g_slot[kSlotCount];
+extern SlotRecord (&g_slot)[kSlotCount];
 
 // The lines of the record being handled (the driver's record buffers).
 using CurrentRecord = char* const*;

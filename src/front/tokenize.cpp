@@ -5,6 +5,7 @@
 
 #include "defs/reserved.h"
 #include "defs/tokens.h"
+#include "driver/arena.h"
 #include "driver/diag.h"
 #include "driver/text.h"
 #include "front/front.h"
@@ -138,7 +139,7 @@ void build_class_map() {
 }
 
 bool tokenize_statement(const char* text, char* kind, char* cls) {
-    static TokenList tokens;
+    static TokenList& tokens = work_buffer<TokenList>();
     static Scope scope;
     split_tokens(text, '\t', 3, tokens);
     scope.clear();
@@ -172,7 +173,8 @@ void pass4_prepare() {
 }
 
 int pass4_record(PassRecord& rec, bool&) {
-    static char kind[kLineBufferSize], cls[kLineBufferSize];
+    static auto& kind = work_buffer<char[kLineBufferSize]>();
+    static auto& cls = work_buffer<char[kLineBufferSize]>();
     tokenize_statement(rec.line[1], kind, cls);
     write_line(rec.line[0]);
     write_line(kind);

@@ -60,8 +60,8 @@ struct Peephole {
     bool after_skip;          // the last instruction line was a skip
 };
 
-Peephole g_peep;
-LineWords g_words;
+Peephole& g_peep = work_buffer<Peephole>();
+LineWords& g_words = work_buffer<LineWords>();
 
 // An instruction that may skip the next one. "movlw #0000" right behind it
 // runs only sometimes, while the "movwf" after it always stores W: the pair
@@ -200,7 +200,7 @@ struct IncDec {
     char reg[kWordSize], dest[kWordSize];
 };
 
-IncDec g_incdec;
+IncDec& g_incdec = work_buffer<IncDec>();
 
 // Whether the line's first word starts with "d" or "i": no other line can
 // open the pattern, and most lines need not be split at all.

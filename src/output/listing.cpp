@@ -24,7 +24,7 @@ struct Listing {
     LineReader reader;
 };
 
-Listing g_list;
+Listing& g_list = work_buffer<Listing>();
 
 // Tabs become blanks within the first 256 characters; the line ends at its
 // first line feed.
@@ -109,7 +109,7 @@ bool list_file(const char* name, int file) {
         return false;
     }
     // Include files are read with a reader of their own, the main file's stays open.
-    static LineReader readers[2];
+    static LineReader (&readers)[2] = work_buffer<LineReader[2]>();
     LineReader& r = readers[file == 0 ? 0 : 1];
     line_reader_open(r, f);
     int include_counter = 0, line = 0;

@@ -78,7 +78,7 @@ struct Pass1State {
     LineReader reader;  // the include file being read
 };
 
-Pass1State g_p1;
+Pass1State& g_p1 = work_buffer<Pass1State>();
 
 // Takes the first two words of a line: runs of characters other than space,
 // tab and the line end.
@@ -168,7 +168,7 @@ int run_pass1(FILE* main_file) {
     g_p1.records = 0;
     g_error_flag = false;
     stream_reset(g_odd_stream);
-    static LineReader main_reader;
+    static LineReader& main_reader = work_buffer<LineReader>();
     line_reader_open(main_reader, main_file);
     char w1[kLineBufferSize], w2[kLineBufferSize];
     int line_no = 0, len;

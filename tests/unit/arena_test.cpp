@@ -48,3 +48,29 @@ TEST(PassStream, ReadBackWhatWasWritten) {
     stream_read(s, buf);
     EXPECT_STREQ(buf, "x = 1\n");
 }
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
+// The pass buffers share the work block behind the arena: each part must lie
+// outside the arena regions, keep its alignment and overlap no other part;
+// sanitizer builds must still see an overrun past a part.
+TEST(WorkBlock, PartsLieBehindTheArenaApartAndAligned) {
+    auto* a = static_cast<unsigned char*>(work_part(100, 8));
+    auto* b = static_cast<unsigned char*>(work_part(10, 64));
+    auto& c = work_buffer<char[3][5]>();
+    EXPECT_GE(a, g_arena + kArenaSize);
+    EXPECT_GE(b, a + 100);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 8, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 64, 0u);
+    EXPECT_GE(reinterpret_cast<unsigned char*>(&c[0][0]), b + 10);
+    EXPECT_LE(reinterpret_cast<unsigned char*>(&c[2][4]), g_arena + kWorkBlockSize - 1);
+    EXPECT_EQ(c[2][4], 0);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(a + 100));
+    EXPECT_FALSE(__asan_address_is_poisoned(a + 99));
+#endif
+}

@@ -5,6 +5,8 @@
 // then K lines, or "0\t" and the header followed by the statement's tokens
 // when it is passed on unchanged.
 #pragma once
+#include <cstring>
+
 #include "driver/pass.h"
 
 void pass9_prepare();
@@ -61,8 +63,16 @@ struct LineText {
 };
 
 LineText begin_line();
-void add_text(LineText& line, const char* text, size_t length);
-void add_string(LineText& line, const char* text);
+// Inline: most pieces are a blank or a few characters of known length.
+inline void add_text(LineText& line, const char* text, size_t length) {
+    if (line.too_long || length > static_cast<size_t>(line.limit - line.at)) {
+        line.too_long = true;
+        return;
+    }
+    memcpy(line.at, text, length);
+    line.at += length;
+}
+inline void add_string(LineText& line, const char* text) { add_text(line, text, strlen(text)); }
 // prefix and "%04X" of value: "%0020", "#00FF", "%0100".
 void add_hex_operand(LineText& line, char prefix, unsigned value);
 // Ends the line with its line feed and returns the line count so far.

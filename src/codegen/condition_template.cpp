@@ -54,8 +54,12 @@ const TemplateName kTemplateNames[] = {
     {"lo(A)", name_lo_a},  {"hi(B)", name_hi_b},  {"lo(B)", name_lo_b},
 };
 
+// The word is exactly name. A template word holds no zero, so a shorter name
+// differs at its zero and is not read beyond it.
 bool same_text(const char* text, size_t length, const char* name) {
-    return strlen(name) == length && memcmp(text, name, length) == 0;
+    for (size_t i = 0; i < length; i++)
+        if (name[i] != text[i]) return false;
+    return name[length] == 0;
 }
 
 // One operand word of a template: its text for the statement.

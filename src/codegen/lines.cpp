@@ -27,17 +27,6 @@ LineText begin_line() {
     return LineText{start, start, start + kSlotSize - 2, false};
 }
 
-void add_text(LineText& line, const char* text, size_t length) {
-    if (line.too_long || length > static_cast<size_t>(line.limit - line.at)) {
-        line.too_long = true;
-        return;
-    }
-    memcpy(line.at, text, length);
-    line.at += length;
-}
-
-void add_string(LineText& line, const char* text) { add_text(line, text, strlen(text)); }
-
 void add_hex_operand(LineText& line, char prefix, unsigned value) {
     char text[16];
     text[0] = prefix;
@@ -100,12 +89,22 @@ const char* format_operand(char prefix, unsigned value) {
     return out;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// The value of each character as a hex digit, -1 for the others.
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; c++) value[c] = -1;
+        for (int d = 0; d < 10; d++) value['0' + d] = static_cast<signed char>(d);
+        for (int d = 0; d < 6; d++) {
+            value['A' + d] = static_cast<signed char>(10 + d);
+            value['a' + d] = static_cast<signed char>(10 + d);
+        }
+    }
+};
+
+constexpr HexDigits kHexDigits;
+
+int hex_digit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 // The hex number at text as strtoul(text, nullptr, 16) reads it. Operand
 // texts hold plain digits, read here; a sign, a "0x", leading blanks or more
@@ -113,7 +112,7 @@ int hex_digit(char c) {
 unsigned read_hex(const char* text) {
     unsigned value = 0;
     int n = 0;
-    for (; n < 8 && hex_digit(text[n]) >= 0; n++) value = value * 16 + static_cast<unsigned>(hex_digit(text[n]));
+    for (int digit; n < 8 && (digit = hex_digit(text[n])) >= 0; n++) value = value * 16 + static_cast<unsigned>(digit);
     bool prefixed = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     if (n > 0 && hex_digit(text[n]) < 0 && !prefixed) return value;
     return static_cast<unsigned>(strtoul(text, nullptr, 16));

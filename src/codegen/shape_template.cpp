@@ -52,7 +52,13 @@ struct Word {
 
 char char_at(Word w, size_t i) { return i < w.length ? w.text[i] : 0; }
 
-bool is_word(Word w, const char* name) { return strlen(name) == w.length && memcmp(w.text, name, w.length) == 0; }
+// The word is exactly name. A template word holds no zero, so a shorter name
+// differs at its zero and is not read beyond it.
+bool is_word(Word w, const char* name) {
+    for (size_t i = 0; i < w.length; i++)
+        if (name[i] != w.text[i]) return false;
+    return name[w.length] == 0;
+}
 
 bool starts_with(Word w, const char* prefix) {
     size_t n = strlen(prefix);
@@ -190,8 +196,9 @@ void write_block(Word item, const ShapeInput& in) {
 
 // The end of the template item at p: the next " / " or the end of the text.
 const char* item_end(const char* p) {
-    while (*p && !(p[0] == ' ' && p[1] == '/' && p[2] == ' ')) p++;
-    return p;
+    for (const char* slash = strchr(p, '/'); slash; slash = strchr(slash + 1, '/'))
+        if (slash > p && slash[-1] == ' ' && slash[1] == ' ') return slash - 1;
+    return p + strlen(p);
 }
 
 void write_lines(const char* lines, Word arg, const ShapeInput& in) {

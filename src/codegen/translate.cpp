@@ -1,6 +1,5 @@
 // The statement translator of pass 9: decides from the ClassLine and the
 // token count what a record is and hands it to the generator for that kind.
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +11,9 @@ Statement g_statement;
 
 namespace {
 
+// isspace of the "C" locale, which the program keeps.
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Reads up to `count` whitespace-separated words of the TextLine, from its
 // fourth character on, into W0, W1, ... A word that does not fit a slot
 // refuses the statement.
@@ -19,10 +21,10 @@ bool read_words(int count) {
     const char* p = g_statement.text_line;
     for (int i = 0; i < 3 && *p; i++) p++;
     for (int i = 0; i < count; i++) {
-        while (*p && isspace(static_cast<unsigned char>(*p))) p++;
+        while (is_space(*p)) p++;
         if (!*p) break;
         size_t n = 0;
-        while (p[n] && !isspace(static_cast<unsigned char>(p[n]))) n++;
+        while (p[n] && !is_space(p[n])) n++;
         if (n >= kSlotSize) {
             set_error(kError, ":この行に 79 文字を超える語があります\n");
             return false;

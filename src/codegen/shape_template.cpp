@@ -147,8 +147,9 @@ Word with_argument(Word word, Word arg, char (&out)[kItemSize]) {
     return Word{out, n + m};
 }
 
-// One instruction line of a template: the mnemonic, then each operand with
-// "src" replaced by the building block's argument (arg.text nullptr: none).
+// One instruction line of a template: the mnemonic (OPwf and OPlw stand for
+// the operator's), then each operand with "src" replaced by the building
+// block's argument (arg.text nullptr: none).
 void write_instruction(Word item, Word arg, const ShapeInput& in) {
     static const char kCondition[] = "[hi(k)] ";
     if (starts_with(item, kCondition)) {
@@ -159,13 +160,13 @@ void write_instruction(Word item, Word arg, const ShapeInput& in) {
     LineText line = begin_line();
     const char* p = item.text;
     const char* end = item.text + item.length;
+    Word mnemonic = next_word(p, end);
+    if (starts_with(mnemonic, "OP"))
+        add_string(line, operator_mnemonic(mnemonic, in.op));
+    else
+        add_text(line, mnemonic.text, mnemonic.length);
     for (Word word = next_word(p, end); word.length; word = next_word(p, end)) {
-        if (line.at != line.start) {
-            add_text(line, " ", 1);
-        } else if (starts_with(word, "OP")) {
-            add_string(line, operator_mnemonic(word, in.op));
-            continue;
-        }
+        add_text(line, " ", 1);
         char operand[kItemSize];
         if (arg.text && starts_with(word, "src")) word = with_argument(word, arg, operand);
         add_operand(line, word, in);

@@ -13,16 +13,15 @@ int pass10_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize + 16];
     int lines = rec.nlines - 1;  // a passed-on statement brings its one line
     const int header[3] = {lines, rec.pos.file, rec.pos.line};
-    put_numbers_line(out, header, 3);
-    write_line(out);
+    write_line_n(out, static_cast<size_t>(put_numbers_line(out, header, 3) - out));
     PassStream& s = g_even_stream;
     for (int i = 1; i <= lines; i++) {
         const char* text = rec.line[i];
-        size_t len = strcspn(text, "\n");
+        size_t len = static_cast<size_t>(strchrnul(text, '\n') - text);
         memcpy(out, text, len);  // len < kLineBufferSize: the blanks always fit
         memcpy(out + len, "          \n", 12);
         uint32_t at = s.cursor;
-        write_line(out);
+        write_line_n(out, len + 11);
         peephole_step(at);
     }
     return 1 + lines;

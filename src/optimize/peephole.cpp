@@ -8,37 +8,84 @@
 
 #include "codegen/codegen.h"
 #include "driver/arena.h"
-#include "driver/text.h"
 #include "optimize/optimize.h"
 
 namespace {
 
 constexpr size_t kWordSize = kLineBufferSize + 16;
 
-// The first three words of a line, split at blanks and tabs.
+// One word of a line, where it stands in the stream: compared in place,
+// never copied.
+struct Word {
+    const char* p;
+    size_t n;
+};
+
+// The first three words of a line, split at blanks and tabs. A word is split
+// only when it is asked for: most lines are decided by their first word.
 struct LineWords {
-    char w[3][kWordSize];
+    const char* rest;  // where the next word is looked for
+    int split;         // the words split so far
+    Word w[3];
 };
 
 char* line_at(uint32_t at) { return reinterpret_cast<char*>(g_arena) + at; }
 
-bool ends_word(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 0; }
+// The bytes that end a word: blank, tab, line feed and the zero. One table
+// look-up per byte of every first word.
+struct ByteSet {
+    bool has[256];
+};
 
-void split_words(const char* line, LineWords& out) {
-    const char* p = line;
-    for (int i = 0; i < 3; i++) {
+constexpr ByteSet make_word_ends() {
+    ByteSet set{};
+    set.has[static_cast<unsigned char>(' ')] = true;
+    set.has[static_cast<unsigned char>('\t')] = true;
+    set.has[static_cast<unsigned char>('\n')] = true;
+    set.has[0] = true;
+    return set;
+}
+
+constexpr ByteSet kWordEnds = make_word_ends();
+
+bool ends_word(char c) { return kWordEnds.has[static_cast<unsigned char>(c)]; }
+
+void start_words(const char* line, LineWords& out) {
+    out.rest = line;
+    out.split = 0;
+}
+
+// Word i (0 to 2) of the line; a line with fewer words gives empty ones.
+Word word(LineWords& lw, int i) {
+    while (lw.split <= i) {
+        const char* p = lw.rest;
         while (*p == ' ' || *p == '\t') p++;
         size_t n = 0;
         while (!ends_word(p[n])) n++;
-        size_t k = n < kWordSize ? n : kWordSize - 1;
-        memcpy(out.w[i], p, k);
-        out.w[i][k] = 0;
-        p += n;
+        lw.w[lw.split++] = Word{p, n};
+        lw.rest = p + n;
     }
+    return lw.w[i];
 }
 
-bool is(const char* word, const char* text) { return strcmp(word, text) == 0; }
-bool is_skip(const char* word) { return is(word, "btfss") || is(word, "btfsc"); }
+// Whether the word is text exactly. A shorter text stops the loop at its
+// zero, which no word byte equals.
+bool is(Word w, const char* text) {
+    for (size_t i = 0; i < w.n; i++)
+        if (w.p[i] != text[i]) return false;
+    return text[w.n] == 0;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The same regardless of the case of the letters a to z (text is lower case).
+bool is_any_case(Word w, const char* text) {
+    for (size_t i = 0; i < w.n; i++)
+        if (lower(w.p[i]) != text[i]) return false;
+    return text[w.n] == 0;
+}
+
+bool is_skip(Word w) { return is(w, "btfss") || is(w, "btfsc"); }
 
 // A replacement must end before the line's line feed.
 bool fits(uint32_t at, const char* text) { return strlen(text) <= strcspn(line_at(at), "\n"); }
@@ -53,7 +100,7 @@ enum PeepholeState { kIdle, kAfterZeroLoad, kAfterZeroStore, kAfterSkip, kAfterS
 struct Peephole {
     PeepholeState state;
     uint32_t first, second;   // the lines that started the pattern
-    char skip[8];             // "btfss" or "btfsc"
+    const char* flipped_skip; // the skip that tests the other way: "btfsc" or "btfss"
     char store[kWordSize];    // the register of the zero store
     char if_label[8];         // the block's "_iF" label
     char end_label[8];        // the block's "_bR" label
@@ -61,26 +108,33 @@ struct Peephole {
 };
 
 Peephole& g_peep = work_buffer<Peephole>();
-LineWords& g_words = work_buffer<LineWords>();
 
 // An instruction that may skip the next one. "movlw #0000" right behind it
 // runs only sometimes, while the "movwf" after it always stores W: the pair
 // is no zero store then.
-bool may_skip(const char* word) {
+bool may_skip(Word word) {
     static const char* const kSkips[] = {"btfss", "btfsc", "incfsz", "decfsz"};
+    char first = lower(word.p[0]);  // an empty word starts at the byte that ends it
     for (const char* m : kSkips)
-        if (same_word(word, m)) return true;
+        if (m[0] == first && is_any_case(word, m)) return true;
     return false;
 }
 
+// Copies a word as a zero-terminated text (the word is shorter than a line).
+void copy_word(char* out, Word w) {
+    memcpy(out, w.p, w.n);
+    out[w.n] = 0;
+}
+
 // Idle: does the line start a pattern?
-void examine(uint32_t at, const LineWords& w) {
+void examine(uint32_t at, LineWords& w) {
     g_peep.first = at;
     g_peep.state = kIdle;
-    if (is(w.w[0], "movlw") && is(w.w[1], "#0000") && !g_peep.after_skip) {
+    Word op = word(w, 0);
+    if (is(op, "movlw") && is(word(w, 1), "#0000") && !g_peep.after_skip) {
         g_peep.state = kAfterZeroLoad;
-    } else if (is_skip(w.w[0])) {
-        strcpy(g_peep.skip, w.w[0]);
+    } else if (is_skip(op)) {
+        g_peep.flipped_skip = is(op, "btfss") ? "btfsc" : "btfss";
         g_peep.state = kAfterSkip;
     }
 }
@@ -88,11 +142,12 @@ void examine(uint32_t at, const LineWords& w) {
 // The zero left in W by "movlw #0000" is dead when the next instruction
 // replaces W without reading it. Only then may the pair become "clrf",
 // which leaves W unchanged.
-bool overwrites_w(const LineWords& w) {
+bool overwrites_w(LineWords& w) {
     static const char* const kLoads[] = {"movlw", "clrw", "retlw"};
+    Word op = word(w, 0);
     for (const char* m : kLoads)
-        if (is(w.w[0], m)) return true;
-    return is(w.w[0], "movf") && is(w.w[2], "#0");
+        if (is(op, m)) return true;
+    return is(op, "movf") && is(word(w, 2), "#0");
 }
 
 void zero_store() {
@@ -104,25 +159,26 @@ void zero_store() {
 }
 
 // "goto _nnn_iN": the jump out of an if whose condition is false.
-bool is_if_false_label(const char* w) {
-    return strlen(w) == 7 && w[0] == '_' && w[5] == 'i' && w[6] == 'N';
-}
+bool is_if_false_label(Word w) { return w.n == 7 && w.p[0] == '_' && w.p[5] == 'i' && w.p[6] == 'N'; }
 
 void single_instruction_if() {
-    overwrite(g_peep.first, is(g_peep.skip, "btfss") ? "btfsc" : "btfss");
+    overwrite(g_peep.first, g_peep.flipped_skip);
     if (fits(g_peep.second, kMarker12)) overwrite(g_peep.second, kMarker12);
 }
 
+// "#lbl label": the line that places the label.
+bool places_label(LineWords& w, const char* label) { return is(word(w, 0), "#lbl") && is(word(w, 1), label); }
+
 // The state machine of the first sweep, for the line L just written.
-void step_state(uint32_t at, const char* line, const LineWords& w) {
+void step_state(uint32_t at, const char* line, LineWords& w) {
     switch (g_peep.state) {
     case kIdle:
         examine(at, w);
         return;
     case kAfterZeroLoad:
         g_peep.second = at;
-        if (!is(w.w[0], "movwf")) return examine(at, w);
-        strcpy(g_peep.store, w.w[1]);
+        if (!is(word(w, 0), "movwf")) return examine(at, w);
+        copy_word(g_peep.store, word(w, 1));
         g_peep.state = kAfterZeroStore;
         return;
     case kAfterZeroStore:
@@ -131,28 +187,28 @@ void step_state(uint32_t at, const char* line, const LineWords& w) {
         return examine(at, w);
     case kAfterSkip:
         g_peep.second = at;
-        if (!is(w.w[0], "goto") || !is_if_false_label(w.w[1])) return examine(at, w);
-        strcpy(g_peep.if_label, w.w[1]);
+        if (!is(word(w, 0), "goto") || !is_if_false_label(word(w, 1))) return examine(at, w);
+        copy_word(g_peep.if_label, word(w, 1));
         g_peep.if_label[6] = 'F';
-        strcpy(g_peep.end_label, w.w[1]);
+        copy_word(g_peep.end_label, word(w, 1));
         g_peep.end_label[5] = 'b';
         g_peep.end_label[6] = 'R';
         g_peep.state = kAfterSkipGoto;
         return;
     case kAfterSkipGoto:
-        if (is(w.w[0], "#lbl") && is(w.w[1], g_peep.if_label))
+        if (places_label(w, g_peep.if_label))
             g_peep.state = kAfterIfLabel;
         else
             examine(at, w);
         return;
     case kAfterIfLabel:
-        if (line[0] == '#' || line[0] == '-' || is_skip(w.w[0]))
+        if (line[0] == '#' || line[0] == '-' || is_skip(word(w, 0)))
             examine(at, w);
         else
             g_peep.state = kAfterBody;  // the one instruction of the body
         return;
     case kAfterBody:
-        if (is(w.w[0], "#lbl") && is(w.w[1], g_peep.end_label)) {
+        if (places_label(w, g_peep.end_label)) {
             single_instruction_if();
             g_peep.state = kIdle;
         } else {
@@ -171,11 +227,11 @@ void peephole_reset() {
 
 void peephole_step(uint32_t at) {
     const char* line = line_at(at);
-    LineWords& w = g_words;
-    split_words(line, w);
+    LineWords w;
+    start_words(line, w);
     step_state(at, line, w);
     // Labels, directives and marker lines give no word and skip nothing.
-    if (line[0] != '#' && line[0] != '-') g_peep.after_skip = may_skip(w.w[0]);
+    if (line[0] != '#' && line[0] != '-') g_peep.after_skip = may_skip(word(w, 0));
 }
 
 namespace {
@@ -192,12 +248,13 @@ int group_line_count(const char* header) {
 uint32_t next_line(uint32_t at) { return at + static_cast<uint32_t>(strlen(line_at(at))) + 1; }
 
 // The second sweep: "incf"/"decf" followed by "btfss" on the Z bit becomes
-// "incfsz"/"decfsz" and a marker line.
+// "incfsz"/"decfsz" and a marker line. The register and destination words
+// are kept where they stand: no line is rewritten while the pattern is open.
 struct IncDec {
     bool open;
     uint32_t first;
     bool decrement;
-    char reg[kWordSize], dest[kWordSize];
+    Word reg, dest;
 };
 
 IncDec& g_incdec = work_buffer<IncDec>();
@@ -209,22 +266,27 @@ bool may_open(const char* line) {
     return *line == 'd' || *line == 'i';
 }
 
+// The replacement of the first line: "incfsz"/"decfsz", register and
+// destination, each followed by a blank.
+void incdec_text(char* out, size_t cap) {
+    snprintf(out, cap, "%s %.*s %.*s ", g_incdec.decrement ? "decfsz" : "incfsz", static_cast<int>(g_incdec.reg.n),
+             g_incdec.reg.p, static_cast<int>(g_incdec.dest.n), g_incdec.dest.p);
+}
+
 void incdec_line(uint32_t at, const char* z_bit) {
-    if (!g_incdec.open && !may_open(line_at(at))) return;
-    LineWords& w = g_words;
-    split_words(line_at(at), w);
+    const char* line = line_at(at);
+    if (!g_incdec.open && !may_open(line)) return;
+    LineWords w;
+    start_words(line, w);
+    Word op = word(w, 0);
     if (!g_incdec.open) {
-        if (is(w.w[0], "decf") || is(w.w[0], "incf")) {
-            g_incdec = IncDec{true, at, is(w.w[0], "decf"), {}, {}};
-            strcpy(g_incdec.reg, w.w[1]);
-            strcpy(g_incdec.dest, w.w[2]);
-        }
+        if (is(op, "decf") || is(op, "incf")) g_incdec = IncDec{true, at, is(op, "decf"), word(w, 1), word(w, 2)};
         return;
     }
     g_incdec.open = false;
-    if (!is(w.w[0], "btfss") || !is(w.w[1], z_bit)) return;
+    if (!is(op, "btfss") || !is(word(w, 1), z_bit)) return;
     static char text[2 * kWordSize + 16];
-    snprintf(text, sizeof text, "%s %s %s ", g_incdec.decrement ? "decfsz" : "incfsz", g_incdec.reg, g_incdec.dest);
+    incdec_text(text, sizeof text);
     if (!fits(g_incdec.first, text) || !fits(at, kMarker13)) return;
     overwrite(g_incdec.first, text);
     overwrite(at, kMarker13);

@@ -156,9 +156,15 @@ bool string_literal(const unsigned char* s, size_t& i, Out& out) {
     }
 }
 
+// A run of word characters, copied as it stands; i ends on its last one.
+void word_run(const unsigned char* s, size_t& i, Out& out) {
+    while (cls(s[i + 1]) == kClsWord) out.put(static_cast<char>(s[i++]));
+    out.put(static_cast<char>(s[i]));
+}
+
 }  // namespace
 
-bool normalize_line(const char* line, char* buf) {
+int normalize_line(const char* line, char* buf) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line);
     Out out{buf, 0};
     size_t i = 0;
@@ -168,9 +174,10 @@ bool normalize_line(const char* line, char* buf) {
         if (c == ';') break;
         switch (cls(c)) {
             case kClsIllegal:
-                return fail(":不正な文字が使われています(1)\n");
+                fail(":不正な文字が使われています(1)\n");
+                return -1;
             case kClsWord:
-                out.put(static_cast<char>(c));
+                word_run(s, i, out);
                 break;
             case kClsHash:
                 out.separate();
@@ -208,12 +215,12 @@ bool normalize_line(const char* line, char* buf) {
                 break;
             }
             case kClsQuote:
-                if (!(c == '\'' ? char_literal(s, i, out) : string_literal(s, i, out))) return false;
+                if (!(c == '\'' ? char_literal(s, i, out) : string_literal(s, i, out))) return -1;
                 break;
         }
     }
 done:
     out.put('\n');
     out.put(0);
-    return true;
+    return static_cast<int>(out.n) - 1;
 }

@@ -34,9 +34,10 @@ void build_pass2_classes();
 // source byte at most, the line feed and the zero.
 constexpr size_t kNormalizedSize = 4 * 1024 + 2;
 
-// Rewrites line (ending with a line feed) into out. On a fault it sets the
-// error state with its message and returns false; out then holds nothing useful.
-bool normalize_line(const char* line, char* out);
+// Rewrites line (ending with a line feed) into out and returns the length
+// of what it wrote, line feed included, zero not. On a fault it sets the
+// error state with its message and returns -1; out then holds nothing useful.
+int normalize_line(const char* line, char* out);
 
 // The byte value of an escape letter, or -1 when the letter is not an escape.
 int escape_value(unsigned char letter);

@@ -9,7 +9,6 @@
 #include "driver/output.h"
 #include "driver/pass.h"
 #include "driver/run_state.h"
-#include "driver/text.h"
 #include "source/charcheck.h"
 #include "source/file_table.h"
 #include "source/source.h"
@@ -39,16 +38,28 @@ static bool fill(LineReader& r) {
     return r.len > 0;
 }
 
+// Moves the bytes of the buffer up to and including the first line feed, at
+// most room of them, to line; returns how many, and whether a line feed ended them.
+static size_t take_bytes(LineReader& r, char* line, size_t room, bool& ended) {
+    size_t avail = r.len - r.pos;
+    size_t take = avail < room ? avail : room;
+    const char* from = r.buf + r.pos;
+    const void* feed = memchr(from, '\n', take);
+    ended = feed != nullptr;
+    if (ended) take = static_cast<size_t>(static_cast<const char*>(feed) - from) + 1;
+    memcpy(line, from, take);
+    r.pos += take;
+    return take;
+}
+
 int line_reader_next(LineReader& r, char* line) {
     constexpr int kMax = static_cast<int>(kLineBufferSize) - 1;
     int n = 0;
-    bool any = false;
-    while (n < kMax) {
+    bool any = false, ended = false;
+    while (n < kMax && !ended) {
         if (r.pos == r.len && !fill(r)) break;
         any = true;
-        char c = r.buf[r.pos++];
-        line[n++] = c;
-        if (c == '\n') break;
+        n += static_cast<int>(take_bytes(r, line + n, static_cast<size_t>(kMax - n), ended));
     }
     if (!any) return -1;
     if (n > 0 && line[n - 1] == '\n') {
@@ -80,21 +91,33 @@ struct Pass1State {
 
 Pass1State& g_p1 = work_buffer<Pass1State>();
 
-// Takes the first two words of a line: runs of characters other than space,
+// A word of the line where it stands: a run of characters other than space,
 // tab and the line end.
-void first_two_words(const char* line, char* w1, char* w2, size_t cap) {
-    char* words[2] = {w1, w2};
-    const char* p = line;
-    for (char* w : words) {
-        while (*p == ' ' || *p == '\t') p++;
-        size_t n = 0;
-        while (*p && *p != ' ' && *p != '\t' && *p != '\n') {
-            if (n + 1 < cap) w[n++] = *p;
-            p++;
-        }
-        w[n] = 0;
-    }
+struct Word {
+    const char* p;
+    size_t n;
+};
+
+// The word that starts at or after p (behind blanks and tabs); empty at the line end.
+Word word_from(const char* p) {
+    while (*p == ' ' || *p == '\t') p++;
+    size_t n = 0;
+    while (p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\n') n++;
+    return Word{p, n};
 }
+
+// Whether the word is text, letters a to z in either case (as same_word).
+bool word_is(Word w, const char* text) {
+    for (size_t i = 0; i < w.n; i++) {
+        char a = w.p[i] >= 'a' && w.p[i] <= 'z' ? static_cast<char>(w.p[i] - 32) : w.p[i];
+        char b = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
+        if (a != b) return false;
+    }
+    return text[w.n] == 0;
+}
+
+// The byte at k of the word; 0 behind its end, as in a copied word.
+char byte_at(Word w, size_t k) { return k < w.n ? w.p[k] : 0; }
 
 void check_length(int len, SourcePos pos) {
     if (len >= kMaxLineLength) {
@@ -108,10 +131,10 @@ void check_length(int len, SourcePos pos) {
 void write_record(SourcePos pos, const char* line) {
     char header[32];
     const int numbers[2] = {pos.file, pos.line};
-    put_numbers_line(header, numbers, 2);
-    write_line(header);
-    if (normalize_line(line, g_p1.normalized))
-        write_line(g_p1.normalized);
+    write_line_n(header, static_cast<size_t>(put_numbers_line(header, numbers, 2) - header));
+    int n = normalize_line(line, g_p1.normalized);
+    if (n >= 0)
+        write_line_n(g_p1.normalized, static_cast<size_t>(n));
     else
         write_line(g_message);
     g_p1.records++;
@@ -170,7 +193,6 @@ int run_pass1(FILE* main_file) {
     stream_reset(g_odd_stream);
     static LineReader& main_reader = work_buffer<LineReader>();
     line_reader_open(main_reader, main_file);
-    char w1[kLineBufferSize], w2[kLineBufferSize];
     int line_no = 0, len;
     while ((len = line_reader_next(main_reader, g_p1.line)) >= 0) {
         SourcePos pos{0, ++line_no};
@@ -178,17 +200,24 @@ int run_pass1(FILE* main_file) {
         check_length(len, pos);
         const char* l = g_p1.line;
         if (l[0] == '\n') continue;
-        first_two_words(l, w1, w2, sizeof w1);
-        if (w1[0] == '%' && w1[1] == '%') {
+        Word w1 = word_from(l);
+        char c = byte_at(w1, 0);
+        if (c == '%' && byte_at(w1, 1) == '%') {
             g_p1.comment_mode = !g_p1.comment_mode;
             continue;
         }
         if (g_p1.comment_mode) continue;
-        if (w1[0] == '/' || w1[0] == ';' || w1[0] == '%') continue;
-        if (same_word(w1, "#WAR_LEVEL") && strcmp(w2, "1") == 0) g_run.war_level = true;
-        if (same_word(w1, "#INCLUDE")) {
-            expand_include(w2, pos);
-            continue;
+        if (c == '/' || c == ';' || c == '%') continue;
+        if (c == '#') {
+            Word w2 = word_from(w1.p + w1.n);
+            if (word_is(w1, "#WAR_LEVEL") && w2.n == 1 && w2.p[0] == '1') g_run.war_level = true;
+            if (word_is(w1, "#INCLUDE")) {
+                char name[kLineBufferSize];  // the line is shorter than its buffer
+                memcpy(name, w2.p, w2.n);
+                name[w2.n] = 0;
+                expand_include(name, pos);
+                continue;
+            }
         }
         write_record(pos, l);
     }

@@ -1,10 +1,8 @@
 // Pass 4: every token of a statement gets a kind letter and a class letter.
 #include <cstdio>
-#include <iterator>
 #include <cstring>
 
 #include "defs/reserved.h"
-#include "defs/tokens.h"
 #include "driver/arena.h"
 #include "driver/diag.h"
 #include "driver/text.h"
@@ -38,7 +36,7 @@ struct WordKind {
 };
 
 // Operators, matched as whole tokens.
-const WordKind kOperators[] = {
+constexpr WordKind kOperators[] = {
     {"=", '='},  {"==", 'e'}, {"+=", 'p'}, {"-=", 'm'}, {"++", 'i'}, {"--", 'd'}, {">=", 'l'},
     {"=>", 'l'}, {"<=", 'g'}, {"=<", 'g'}, {"!=", 'n'}, {">", '>'},  {"<", '<'},  {"&=", 'a'},
     {"^=", 'x'}, {"|=", 'o'}, {"&", '&'},  {"^", '^'},  {"|", '|'},  {"+", '+'},  {"-", '-'},
@@ -46,25 +44,109 @@ const WordKind kOperators[] = {
 };
 
 // Words of the statement language.
-const WordKind kKeywords[] = {
+constexpr WordKind kKeywords[] = {
     {"w", 'w'},  {"do", 'V'},    {"while", 'W'},    {"if", 'I'},
     {"else", 'E'}, {"break", 'K'}, {"continue", 'C'},
 };
 
 // Directive tokens; the last two end the letters of the statement.
-const WordKind kDirectives[] = {
+constexpr WordKind kDirectives[] = {
     {"#cnf", 'N'}, {"#lbl", '@'}, {"#print", 'P'}, {"#dat", 'T'}, {"#org", 'R'},
 };
 
-char find_kind(const WordKind* rows, size_t n, const char* token) {
-    for (size_t i = 0; i < n; i++)
-        if (same_word(token, rows[i].word)) return rows[i].kind;
+// A token of the statement line, where it stands: the line is not copied.
+struct Token {
+    const char* p;
+    size_t n;
+};
+
+bool ends_line(char c) { return c == '\n' || c == 0; }
+
+// The bytes that end a token: the tab and the line's end. One table look-up
+// per byte of the line.
+struct ByteSet {
+    bool has[256];
+};
+
+constexpr ByteSet make_token_ends() {
+    ByteSet set{};
+    set.has[static_cast<unsigned char>('\t')] = true;
+    set.has[static_cast<unsigned char>('\n')] = true;
+    set.has[0] = true;
+    return set;
+}
+
+constexpr ByteSet kTokenEnds = make_token_ends();
+
+// The tokens of a statement line, taken one at a time: the line from its
+// fourth byte up to the line feed, split at tabs. Two tabs in a row make an
+// empty token; a tab right before the line feed begins none.
+struct TokenWalk {
+    const char* next;  // where the next token starts; null after the last
+};
+
+void start_tokens(const char* text, TokenWalk& walk) {
+    bool any = text[0] && text[1] && text[2] && !ends_line(text[3]);
+    walk.next = any ? text + 3 : nullptr;
+}
+
+bool next_token(TokenWalk& walk, Token& token) {
+    if (!walk.next) return false;
+    const char* end = walk.next;
+    while (!kTokenEnds.has[static_cast<unsigned char>(*end)]) end++;
+    token = Token{walk.next, static_cast<size_t>(end - walk.next)};
+    walk.next = *end == '\t' && !ends_line(end[1]) ? end + 1 : nullptr;
+    return true;
+}
+
+constexpr unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// Whether the token is the word, letters a to z in either case (as same_word).
+bool same_token(Token t, const char* word) {
+    for (size_t i = 0; i < t.n; i++)
+        if (upper(static_cast<unsigned char>(t.p[i])) != upper(static_cast<unsigned char>(word[i]))) return false;
+    return word[t.n] == 0;
+}
+
+// A table of words with its rows chained by the upper-case form of their
+// first byte, so that a token is compared only with the rows that start
+// like it and have its length.
+constexpr int kMaxKindRows = 32;
+struct KindTable {
+    const WordKind* rows;
+    signed char first[256];             // the first row of each first byte, -1 for none
+    signed char next[kMaxKindRows];     // the next row with the same first byte, -1 for none
+    unsigned char length[kMaxKindRows]; // the length of each row's word
+};
+
+template <size_t N>
+constexpr KindTable make_kind_table(const WordKind (&rows)[N]) {
+    static_assert(N <= kMaxKindRows);
+    KindTable table{rows, {}, {}, {}};
+    for (signed char& f : table.first) f = -1;
+    for (int k = static_cast<int>(N) - 1; k >= 0; k--) {  // backwards, so each chain keeps the table order
+        while (rows[k].word[table.length[k]]) table.length[k]++;
+        unsigned char c = upper(static_cast<unsigned char>(rows[k].word[0]));
+        table.next[k] = table.first[c];
+        table.first[c] = static_cast<signed char>(k);
+    }
+    return table;
+}
+
+constexpr KindTable kOperatorTable = make_kind_table(kOperators);
+constexpr KindTable kKeywordTable = make_kind_table(kKeywords);
+constexpr KindTable kDirectiveTable = make_kind_table(kDirectives);
+
+char find_kind(const KindTable& table, Token token) {
+    unsigned char c = upper(static_cast<unsigned char>(token.n ? token.p[0] : 0));
+    for (int k = table.first[c]; k >= 0; k = table.next[k])
+        if (table.length[k] == token.n && same_token(token, table.rows[k].word)) return table.rows[k].kind;
     return 0;
 }
 
-// Remembered operand texts of one numbering scope.
+// Remembered operand tokens of one numbering scope.
 struct OperandSlots {
-    char text[4][16];
+    Token token[4];
     int used;
 };
 
@@ -73,31 +155,42 @@ struct Scope {
     void clear() { reg.used = wide.used = 0; }
 };
 
+bool same_bytes(Token a, Token b) { return a.n == b.n && memcmp(a.p, b.p, a.n) == 0; }
+
 // The digit of an operand: its place in the table, remembered if new.
 // Returns 0 when a fifth distinct operand does not fit.
-char operand_digit(OperandSlots& slots, const char* token, char first) {
+char operand_digit(OperandSlots& slots, Token token, char first) {
     for (int i = 0; i < slots.used; i++)
-        if (strcmp(slots.text[i], token) == 0) return static_cast<char>(first + i);
+        if (same_bytes(slots.token[i], token)) return static_cast<char>(first + i);
     if (slots.used == 4) return 0;
-    copy_text(slots.text[slots.used], sizeof slots.text[0], token);
+    slots.token[slots.used] = token;
     return static_cast<char>(first + slots.used++);
+}
+
+// The token as a zero-terminated text, for the reserved-word table and messages.
+const char* token_text(Token token) {
+    static char text[kLineBufferSize];
+    size_t n = token.n < sizeof text ? token.n : sizeof text - 1;
+    memcpy(text, token.p, n);
+    text[n] = 0;
+    return text;
 }
 
 enum TokenResult { kLetter, kStop, kFault };
 
 // Decides the kind letter of one token; kStop ends the letters of the line.
-TokenResult kind_of_token(const char* token, Scope& scope, char& kind) {
-    size_t len = strlen(token);
-    unsigned char first = static_cast<unsigned char>(token[0]);
+TokenResult kind_of_token(Token token, Scope& scope, char& kind) {
+    size_t len = token.n;
+    unsigned char first = static_cast<unsigned char>(len ? token.p[0] : 0);
     if (first == '#') {
-        kind = find_kind(kDirectives, std::size(kDirectives), token);
+        kind = find_kind(kDirectiveTable, token);
         if (kind == 'T' || kind == 'R') return kStop;
         if (kind) return kLetter;
         if (len == 9 || len == 5) {
             kind = len == 9 ? 'X' : 'Y';
             return kLetter;
         }
-        if (len == 7 && token[5] == '.') {
+        if (len == 7 && token.p[5] == '.') {
             set_error(kError, ":#bitdefで定義されたものは定数として使用できません\n");
             return kFault;
         }
@@ -112,12 +205,12 @@ TokenResult kind_of_token(const char* token, Scope& scope, char& kind) {
         return kLetter;
     }
     if (g_char_class[first] & kBitOperator) {
-        kind = find_kind(kOperators, std::size(kOperators), token);
+        kind = find_kind(kOperatorTable, token);
         if (kind) return kLetter;
     }
     if (g_char_class[first] & kBitNameStart) {
-        kind = find_kind(kKeywords, std::size(kKeywords), token);
-        if (!kind) kind = is_mnemonic_code(reserved_word_code(token)) ? 'O' : 'f';
+        kind = find_kind(kKeywordTable, token);
+        if (!kind) kind = is_mnemonic_code(reserved_word_code(token_text(token))) ? 'O' : 'f';
         return kLetter;
     }
     if ((g_char_class[first] & kBitBracket) && len == 1 && strchr("{}()", first)) {
@@ -125,8 +218,40 @@ TokenResult kind_of_token(const char* token, Scope& scope, char& kind) {
         if (first == ')') scope.clear();
         return kLetter;
     }
-    set_error(kError, ":解析不能な文字列 [ %s ] がありました\n", token);
+    set_error(kError, ":解析不能な文字列 [ %s ] がありました\n", token_text(token));
     return kFault;
+}
+
+// Writes the kind letters and the class letters of the statement, each line
+// ended by a line feed; returns the number of letters.
+int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
+    static Scope scope;
+    scope.clear();
+    int n = 0, open = 0, close = 0;
+    ok = true;
+    TokenWalk walk;
+    start_tokens(text, walk);
+    Token token;
+    while (ok && next_token(walk, token)) {
+        char letter = 0;
+        TokenResult r = kind_of_token(token, scope, letter);
+        if (r == kFault) {
+            ok = false;
+            continue;
+        }
+        kind[n] = letter;
+        cls[n++] = g_class_map[static_cast<unsigned char>(letter)];
+        open += letter == '(';
+        close += letter == ')';
+        if (r == kStop) break;
+    }
+    kind[n] = cls[n] = '\n';
+    kind[n + 1] = cls[n + 1] = 0;
+    if (ok && open != close) {
+        set_error(kError, ":( と ) の数が合いません\n");
+        ok = false;
+    }
+    return n;
 }
 
 }  // namespace
@@ -139,31 +264,8 @@ void build_class_map() {
 }
 
 bool tokenize_statement(const char* text, char* kind, char* cls) {
-    static TokenList& tokens = work_buffer<TokenList>();
-    static Scope scope;
-    split_tokens(text, '\t', 3, tokens);
-    scope.clear();
-    int n = 0, open = 0, close = 0;
-    bool ok = true;
-    kind[0] = cls[0] = 0;
-    for (int i = 0; i < tokens.count && ok; i++) {
-        char letter = 0;
-        TokenResult r = kind_of_token(tokens.token[i], scope, letter);
-        if (r == kFault) ok = false;
-        else kind[n++] = letter;
-        if (r == kStop) break;
-    }
-    for (int i = 0; i < n; i++) {
-        open += kind[i] == '(';
-        close += kind[i] == ')';
-        cls[i] = g_class_map[static_cast<unsigned char>(kind[i])];
-    }
-    kind[n] = cls[n] = '\n';
-    kind[n + 1] = cls[n + 1] = 0;
-    if (ok && open != close) {
-        set_error(kError, ":( と ) の数が合いません\n");
-        ok = false;
-    }
+    bool ok;
+    statement_letters(text, kind, cls, ok);
     return ok;
 }
 
@@ -175,10 +277,11 @@ void pass4_prepare() {
 int pass4_record(PassRecord& rec, bool&) {
     static auto& kind = work_buffer<char[kLineBufferSize]>();
     static auto& cls = work_buffer<char[kLineBufferSize]>();
-    tokenize_statement(rec.line[1], kind, cls);
+    bool ok;
+    size_t n = static_cast<size_t>(statement_letters(rec.line[1], kind, cls, ok)) + 1;
     write_line(rec.line[0]);
-    write_line(kind);
-    write_line(cls);
+    write_line_n(kind, n);
+    write_line_n(cls, n);
     write_line(rec.line[1]);
     return 1;
 }

@@ -57,14 +57,20 @@ bool define_labels(char* const* lines, int count) {
         // A line too long for its slot is refused by the second reading; it
         // takes no word and defines nothing here.
         if (!fits_slot(line)) continue;
+        // Only directives ("#...") need their words: a marker line ("-...")
+        // takes no word, every other line (an empty one too) takes one.
+        const char* first = line + strspn(line, " \t");
+        if (*first == '-') continue;
+        if (*first != '#') {
+            g_address_pointer++;
+            continue;
+        }
         LineWords w;
         split_words(line, w);
         if (same_word(w.word[0], "#lbl")) {
             if (!define_one_label(line, w.word[1])) return false;
         } else if (same_word(w.word[0], "#org")) {
             if (!set_origin(w.word[1])) return false;
-        } else if (w.word[0][0] != '#' && w.word[0][0] != '-') {
-            g_address_pointer++;
         }
     }
     return true;

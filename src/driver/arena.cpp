@@ -25,29 +25,7 @@ bool stream_is_full(const PassStream& s) { return s.cursor - s.start >= kStreamF
 
 uint32_t stream_used(const PassStream& s) { return s.cursor - s.mark; }
 
-bool stream_append_n(PassStream& s, const char* text, size_t n) {
-    uint32_t end = s.start + kStreamSize;
-    if (n + 1 > end - s.cursor) return false;
-    memcpy(g_arena + s.cursor, text, n);
-    g_arena[s.cursor + n] = 0;
-    s.cursor += static_cast<uint32_t>(n + 1);
-    return true;
-}
-
 bool stream_append(PassStream& s, const char* text) { return stream_append_n(s, text, strlen(text)); }
-
-size_t stream_read(PassStream& s, char* buf) {
-    uint32_t end = s.start + kStreamSize;
-    const char* p = reinterpret_cast<const char*>(g_arena + s.cursor);
-    size_t avail = end - s.cursor;
-    const void* z = memchr(p, 0, avail);
-    size_t len = z ? static_cast<size_t>(static_cast<const char*>(z) - p) : avail;
-    size_t copy = len < kLineBufferSize - 1 ? len : kLineBufferSize - 1;
-    memcpy(buf, p, copy);
-    buf[copy] = 0;
-    s.cursor += static_cast<uint32_t>(z ? len + 1 : len);
-    return copy;
-}
 
 int stream_percent(const PassStream& s) {
     // The factor is the double just below 100/196608, so an exact quarter of

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -64,11 +65,30 @@ uint32_t stream_used(const PassStream& s);
 // Appends text and its terminating zero. Returns false, writing nothing, when
 // the line would not fit inside the region.
 bool stream_append(PassStream& s, const char* text);
-bool stream_append_n(PassStream& s, const char* text, size_t n);
+inline bool stream_append_n(PassStream& s, const char* text, size_t n) {
+    uint32_t end = s.start + kStreamSize;
+    if (n + 1 > end - s.cursor) return false;
+    memcpy(g_arena + s.cursor, text, n);
+    g_arena[s.cursor + n] = 0;
+    s.cursor += static_cast<uint32_t>(n + 1);
+    return true;
+}
 
 // Copies the line at the cursor into buf (kLineBufferSize bytes, cut to fit)
 // and moves past it. Returns the length copied.
-size_t stream_read(PassStream& s, char* buf);
+// Inline, like stream_append_n: every pass calls them for every line.
+inline size_t stream_read(PassStream& s, char* buf) {
+    uint32_t end = s.start + kStreamSize;
+    const char* p = reinterpret_cast<const char*>(g_arena + s.cursor);
+    size_t avail = end - s.cursor;
+    const void* z = memchr(p, 0, avail);
+    size_t len = z ? static_cast<size_t>(static_cast<const char*>(z) - p) : avail;
+    size_t copy = len < kLineBufferSize - 1 ? len : kLineBufferSize - 1;
+    memcpy(buf, p, copy);
+    buf[copy] = 0;
+    s.cursor += static_cast<uint32_t>(z ? len + 1 : len);
+    return copy;
+}
 
 // The statistics percentage of a stream, truncated toward zero.
 int stream_percent(const PassStream& s);

@@ -128,7 +128,28 @@ const char* scan_decimal(const char* p, int* value) {
     return p;
 }
 
+// The usual header: short unsigned numbers, one blank between them and a
+// line feed behind. Returns false for anything else, which scan_decimal reads.
+bool read_plain_header(const char* p, int* v, int n) {
+    for (int k = 0; k < n; k++) {
+        if (*p < '0' || *p > '9') return false;
+        int x = 0;
+        for (int d = 0; d < 9 && *p >= '0' && *p <= '9'; d++, p++) x = 10 * x + (*p - '0');
+        if (*p != (k + 1 < n ? ' ' : '\n')) return false;
+        v[k] = x;
+        p++;
+    }
+    return true;
+}
+
 void read_header(PassRecord& rec, bool group, int& count) {
+    int v[3];
+    int n = group ? 3 : 2;
+    if (read_plain_header(rec.line[0], v, n)) {
+        count = group ? v[0] : 0;
+        rec.pos = SourcePos{v[n - 2], v[n - 1]};
+        return;
+    }
     count = 0;
     rec.pos = SourcePos{0, 0};
     const char* p = rec.line[0];

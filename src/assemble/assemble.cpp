@@ -188,7 +188,7 @@ bool jump_target(char* const* lines, int count, int i, const char* operand, int&
     if (find_label(operand, kind, target)) return true;
     // A number that names no label is the target address itself.
     uint32_t value;
-    if (parse_number(operand, value)) {
+    if (is_number(operand, value)) {
         target = value > 0xFFFFFFF ? 0xFFFFFFF : static_cast<int>(value);
         return true;
     }

@@ -156,7 +156,7 @@ DirectiveResult do_dat(const TokenList& t, char* out) {
         return kConsumed;
     }
     uint32_t address;
-    if (parse_number(a, address)) {
+    if (is_number(a, address)) {
         if (t.count != 3) {
             set_error(kError, ":#DAT adr. data の引数の数に誤り\n");
             return kConsumed;

@@ -20,9 +20,12 @@ bool is_binary_text(const char* p, size_t n) {
     return true;
 }
 
+// The reason the last token was refused; parse_number reports it.
+const char* g_reason;
+
 bool fail(uint32_t& value, const char* message) {
     value = 0;
-    set_error_text(kError, message);
+    g_reason = message;
     return false;
 }
 
@@ -74,7 +77,7 @@ bool parse_hex(const char* token, size_t n, uint32_t& value) {
 
 }  // namespace
 
-bool parse_number(const char* token, uint32_t& value) {
+bool is_number(const char* token, uint32_t& value) {
     size_t n = strlen(token);
     char c0 = token[0], c1 = n ? token[1] : 0, z = n ? token[n - 1] : 0;
     bool binary_lead = c0 == '0' || c0 == '1';
@@ -84,4 +87,10 @@ bool parse_number(const char* token, uint32_t& value) {
     if (binary_lead && (z == 'b' || z == 'B') && n >= 9 && n <= 17) return parse_binary(token, n - 1, value);
     if (binary_lead && n >= 8 && n <= 16 && is_binary_text(token, n)) return parse_binary(token, n, value);
     return parse_hex(token, n, value);
+}
+
+bool parse_number(const char* token, uint32_t& value) {
+    if (is_number(token, value)) return true;
+    set_error_text(kError, g_reason);
+    return false;
 }

@@ -142,7 +142,7 @@ void resolve_operand(const char* w) {
         return;
     }
     uint32_t v;
-    if (parse_number(w, v)) {
+    if (is_number(w, v)) {
         if (g_r.jump) {
             write_token(w);  // an address after CALL or GOTO stays as written
             return;

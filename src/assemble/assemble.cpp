@@ -10,7 +10,6 @@
 #include "assemble/images.h"
 #include "assemble/labels.h"
 #include "defs/number.h"
-#include "defs/reserved.h"
 #include "driver/arena.h"
 #include "driver/digits.h"
 #include "driver/output.h"
@@ -219,16 +218,8 @@ void assemble_jump(char* const* lines, int count, int i, const LineWords& w) {
     g_address_pointer++;
 }
 
-void assemble_line(char* const* lines, int count, int i) {
-    const char* line = lines[i];
-    if (!fits_slot(line)) {
-        put_message(i, kLineTooLong);
-        return;
-    }
-    char as_read[kSlotSize];
-    line_as_read(line, as_read);
-    LineWords w;
-    split_words(line, w);
+// A "#" line: label, origin, EEPROM data, configuration word or print.
+void assemble_directive(int i, const LineWords& w) {
     const char* first = w.word[0];
     if (same_word(first, "#lbl")) {
         result_label(i, w.word[1]);
@@ -241,15 +232,31 @@ void assemble_line(char* const* lines, int count, int i) {
         result_config(i, w);
     } else if (same_word(first, "#print")) {
         result_print(i, w.word[1]);
-    } else if (first[0] == '#') {
+    } else {
         put_message(i, ":'#' で始まる、未定義の文字列があります\n");
+    }
+}
+
+void assemble_line(char* const* lines, int count, int i) {
+    const char* line = lines[i];
+    if (!fits_slot(line)) {
+        put_message(i, kLineTooLong);
+        return;
+    }
+    char as_read[kSlotSize];
+    line_as_read(line, as_read);
+    LineWords w;
+    split_words(line, w);
+    const char* first = w.word[0];
+    if (first[0] == '#') {
+        assemble_directive(i, w);
     } else if (is_marker(line)) {
         char out[kLineBufferSize];
         char* p = put_string(out, "     ");
         put_built(i, out, put_string(p, as_read));
     } else if (same_word(first, "goto") || same_word(first, "call")) {
         assemble_jump(lines, count, i, w);
-    } else if (is_mnemonic_code(reserved_word_code(first))) {
+    } else if (is_mnemonic(first)) {
         // The result line holds the line as read, whose words are w: the
         // encoder need not split it again.
         bool written = put_address_line(i, g_address_pointer, as_read);

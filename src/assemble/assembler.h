@@ -39,6 +39,9 @@ bool define_labels(char* const* lines, int count);
 void assemble_group(char* const* lines, int count);
 const char* result_line(int i);
 
+// Whether the word (in any case) is one of the 35 instructions.
+bool is_mnemonic(const char* word);
+
 // Encodes the instruction whose ResultLine is slot i (the text after its
 // first five characters), stores the word at the address pointer; on an
 // operand error the ResultLine becomes the message. For a jump, jump_word is

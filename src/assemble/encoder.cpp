@@ -119,6 +119,8 @@ const char* operand_bits(const MnemonicRow& row, const LineWords& w, int& bits) 
 
 }  // namespace
 
+bool is_mnemonic(const char* word) { return mnemonic_opcode(word) != nullptr; }
+
 void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target,
                         const LineWords* words) {
     int address = g_address_pointer;

@@ -37,10 +37,33 @@ const MnemonicRow kMnemonics[] = {
 // The one operand fault whose message carries a number (MAXROMSIZE).
 const char kBranchBeyond[] = "branch beyond MAXROMSIZE";
 
+// The rows by the first letter of their name, each list in table order, so
+// that a word is compared only with the rows it can match.
+constexpr int kMnemonicRows = sizeof kMnemonics / sizeof kMnemonics[0];
+struct MnemonicIndex {
+    signed char first[26] = {};
+    signed char next[kMnemonicRows] = {};
+    constexpr MnemonicIndex() {
+        signed char last[26] = {};
+        for (signed char& f : first) f = -1;
+        for (int k = 0; k < kMnemonicRows; k++) {
+            int c = kMnemonics[k].name[0] - 'A';
+            next[k] = -1;
+            if (first[c] < 0)
+                first[c] = static_cast<signed char>(k);
+            else
+                next[last[c]] = static_cast<signed char>(k);
+            last[c] = static_cast<signed char>(k);
+        }
+    }
+};
+constexpr MnemonicIndex kMnemonicIndex;
+
 const MnemonicRow* mnemonic_opcode(const char* word) {
-    char first = word[0] >= 'a' && word[0] <= 'z' ? static_cast<char>(word[0] - 32) : word[0];
-    for (const MnemonicRow& row : kMnemonics)
-        if (row.name[0] == first && same_word(word, row.name)) return &row;
+    int c = (word[0] >= 'a' && word[0] <= 'z' ? word[0] - 32 : word[0]) - 'A';
+    if (c < 0 || c >= 26) return nullptr;
+    for (int k = kMnemonicIndex.first[c]; k >= 0; k = kMnemonicIndex.next[k])
+        if (same_word(word, kMnemonics[k].name)) return &kMnemonics[k];
     return nullptr;
 }
 

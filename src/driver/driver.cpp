@@ -84,6 +84,14 @@ RunContext g_ctx;
 auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
 PassRecord g_record;
 
+// Where the current record lies in the stream it was read from, and whether
+// every line of it came whole into its buffer (none was cut).
+struct RawRecord {
+    uint32_t start, end;
+    bool whole;
+};
+RawRecord g_raw;
+
 constexpr size_t kMaxOptionLength = 255;
 
 void parse_option(const char* word) {
@@ -161,15 +169,18 @@ void read_header(PassRecord& rec, bool group, int& count) {
 // Reads one record (or line group) of the stream; returns the units it used.
 int read_record(PassStream& in, bool group, int in_lines) {
     PassRecord& rec = g_record;
-    stream_read(in, rec.line[0]);
+    g_raw.start = in.cursor;
+    size_t kept = stream_read(in, rec.line[0]) + 1;
     int count;
     read_header(rec, group, count);
     // A group of count 0 is a statement passed on by pass 9: one line follows.
     int body = count > 0 ? count : 1;
     int lines = group ? 1 + body : in_lines;
     if (lines > kMaxGroupLines) lines = kMaxGroupLines;
-    for (int i = 1; i < lines; i++) stream_read(in, rec.line[i]);
+    for (int i = 1; i < lines; i++) kept += stream_read(in, rec.line[i]) + 1;
     rec.nlines = lines;
+    g_raw.end = in.cursor;
+    g_raw.whole = kept == g_raw.end - g_raw.start;
     return group ? 1 + body : 1;
 }
 
@@ -399,6 +410,18 @@ void write_line_n(const char* text, size_t n) {
 }
 
 void write_line(const char* text) { write_line_n(text, strlen(text)); }
+
+bool write_record_unchanged(const char* const* lines, int count) {
+    if (lines != g_record.line || count != g_record.nlines || !g_raw.whole) return false;
+    PassStream& s = stream_of_pass(g_ctx.pass);
+    uint32_t n = g_raw.end - g_raw.start;
+    // Only where the stream cannot become full on the way: then the bytes
+    // are those that writing the lines one by one would give.
+    if (s.cursor - s.start + n >= kStreamFullAt) return false;
+    memcpy(g_arena + s.cursor, g_arena + g_raw.start, n);
+    s.cursor += n;
+    return true;
+}
 
 int run_tarsel(int argc, const char* const* argv, OutputSink sink) {
     output_begin(sink);

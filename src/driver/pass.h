@@ -18,6 +18,12 @@ struct PassRecord {
 void write_line(const char* text);
 void write_line_n(const char* text, size_t n);
 
+// Writes the record just read, unchanged, by copying its bytes: `lines` must
+// be the driver's buffers of it (count of them), not changed since the read.
+// Returns false, writing nothing, where it cannot; the caller then writes
+// the lines one by one.
+bool write_record_unchanged(const char* const* lines, int count);
+
 // The pass being run (1 to 11).
 int current_pass();
 // Unit tests: the pass whose stream write_line appends to.

@@ -62,7 +62,7 @@ bool merge_record(SlotRecord& held, const char* kind, const char* cls, const cha
     return true;
 }
 
-bool merge_into(int slot, char* const* rec) {
+bool merge_into(int slot, const char* const* rec) {
     return merge_record(g_slot[slot], rec[kKindLine], rec[kClassLine], rec[kTextLine]);
 }
 
@@ -123,7 +123,7 @@ bool cut_tokens(const char* text, int n, TokenCut& cut) {
 
 // An if with its statement on the same line: the if with "{", the
 // statement, and a lone "}".
-int split_one_line_if(char* const* rec) {
+int split_one_line_if(const char* const* rec) {
     const char* kind = rec[kKindLine];
     const char* cls = rec[kClassLine];
     static TokenCut cut;
@@ -140,7 +140,7 @@ int split_one_line_if(char* const* rec) {
     return 3;
 }
 
-int step_normal(char* const* rec, const char* skel, size_t len) {
+int step_normal(const char* const* rec, const char* skel, size_t len) {
     static const char* const kPassed[] = {"", "I{", "}E{", "V{", "W{", "}W"};
     static const char* const kAwait[] = {"I", "V", "W", "}E"};
     if (skeleton_is(skel, kPassed, std::size(kPassed))) return kActWriteCurrent;
@@ -157,7 +157,7 @@ int step_normal(char* const* rec, const char* skel, size_t len) {
     return drop(":この行のコードは不正です\n");
 }
 
-int step_await_open_brace(char* const* rec, const char* skel, size_t len) {
+int step_await_open_brace(const char* const* rec, const char* skel, size_t len) {
     if (len <= 1) return drop(":if等に対応する'{'がありません(1)\n");
     if (strcmp(skel, "{") != 0) return drop(":if等に対応する'{'がありません(2)\n");
     if (len != 2) return drop(":'{'の後にはコードは書けません\n");
@@ -197,7 +197,7 @@ bool merge_do_end() {
     return merge_record(g_slot[1], w.line[kKindLine], w.line[kClassLine], w.line[kTextLine]);
 }
 
-int step_after_close_while(char* const* rec, const char* skel, size_t len) {
+int step_after_close_while(const char* const* rec, const char* skel, size_t len) {
     if (strcmp(skel, "{") == 0) {
         // A "{" line here opens the while loop; like any "{" it stands alone.
         if (len != 2) return drop(":'{'の後にはコードは書けません\n");
@@ -255,7 +255,7 @@ void block_skeleton(const char* cls, char* out) {
     out[n] = 0;
 }
 
-int normalize_blocks(char* const* rec) {
+int normalize_blocks(const char* const* rec) {
     if (!rec) return step_exhausted();
     char skel[kLineBufferSize];
     block_skeleton(rec[kClassLine], skel);
@@ -275,7 +275,7 @@ int normalize_blocks(char* const* rec) {
     return kActDrop;
 }
 
-int carry_out_block_action(int code, char* const* rec, bool& again, bool& ended) {
+int carry_out_block_action(int code, const char* const* rec, bool& again, bool& ended) {
     again = ended = false;
     if (code == kActWriteCurrent && rec) {
         write_current(rec);

@@ -126,7 +126,7 @@ void right_side_check(const char* kind) {
     }
 }
 
-int split_compound(char* const* rec) {
+int split_compound(const char* const* rec) {
     const Kinds* kinds = condition_kind(rec[kClassLine]);
     if (!kinds) return 0;
     int ands, ors;

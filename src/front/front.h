@@ -41,15 +41,15 @@ extern BlockState g_block_state;
 // The skeleton letters of a ClassLine (out: at least kLineBufferSize bytes).
 void block_skeleton(const char* cls, char* out);
 // rec is null when the input is exhausted.
-int normalize_blocks(char* const* rec);
+int normalize_blocks(const char* const* rec);
 // Carries out an action code: writes, holds; sets again for the codes that
 // run the step once more. Returns the records written; sets ended for the
 // ending codes.
-int carry_out_block_action(int code, char* const* rec, bool& again, bool& ended);
+int carry_out_block_action(int code, const char* const* rec, bool& again, bool& ended);
 
 // Pass 6: returns 0 (the current record unchanged) or the slots filled.
 void reset_block_table();
-int label_blocks(char* const* rec);
+int label_blocks(const char* const* rec);
 int block_depth();
 
 // Pass 7.
@@ -60,7 +60,7 @@ void split_condition(const char* line, char op, char* left, char* right);
 // Splits a TextLine at the operator token; false when a side does not fit.
 bool split_condition_tokens(const char* text, const char* op, char* left, char* right);
 void right_side_check(const char* kind);
-int split_compound(char* const* rec);
+int split_compound(const char* const* rec);
 
 // Pass 8: returns 0 (unchanged) or 2 (slots 0 and 1).
-int split_inner_group(char* const* rec);
+int split_inner_group(const char* const* rec);

@@ -22,13 +22,13 @@ int g_block_count;
 int g_block_depth;
 
 // Slot i holds the current record with the block number in front of its KindLine.
-void slot_prefixed(int i, char* const* rec, int block) {
+void slot_prefixed(int i, const char* const* rec, int block) {
     char kind[kLineBufferSize];
     snprintf(kind, sizeof kind, "%3d\t%s", block, rec[kKindLine]);
     slot_set(i, rec, kind, rec[kClassLine], rec[kTextLine]);
 }
 
-int open_block(char* const* rec, char letter) {
+int open_block(const char* const* rec, char letter) {
     if (g_block_count == kMaxBlocks) {
         set_error(kError, ":if,while の数が 255 を超えました\n");
         return 0;
@@ -58,7 +58,7 @@ int find_current_block() {
     return -1;
 }
 
-int close_block(char* const* rec, bool do_end) {
+int close_block(const char* const* rec, bool do_end) {
     if (g_block_count == 0) {
         set_error(kError, ":対応する '{' がありません(3)\n");
         return 0;
@@ -79,7 +79,7 @@ int close_block(char* const* rec, bool do_end) {
     return n;
 }
 
-int else_part(char* const* rec) {
+int else_part(const char* const* rec) {
     int i = find_current_block();
     if (i < 0) {
         set_error(kError, ":} else { に対応する '{' がありません(2)\n");
@@ -92,7 +92,7 @@ int else_part(char* const* rec) {
 }
 
 // break and continue: a jump to the innermost open loop.
-int loop_jump(char* const* rec, bool is_break) {
+int loop_jump(const char* const* rec, bool is_break) {
     for (int i = g_block_count - 1; i >= 0; i--) {
         const BlockEntry& b = g_block_table[i];
         if (b.level <= g_block_depth && (b.open == 'V' || b.open == 'W')) {
@@ -111,7 +111,7 @@ void reset_block_table() { g_block_count = g_block_depth = 0; }
 
 int block_depth() { return g_block_depth; }
 
-int label_blocks(char* const* rec) {
+int label_blocks(const char* const* rec) {
     const char* cls = rec[kClassLine];
     if (cls[0] == 'I' || cls[0] == 'W' || cls[0] == 'V') return open_block(rec, cls[0]);
     if (strncmp(cls, "}W", 2) == 0) return close_block(rec, true);

@@ -63,7 +63,7 @@ bool is_condition(const char* cls) { return cls[0] == 'I' || cls[0] == 'W' || st
 
 }  // namespace
 
-int split_inner_group(char* const* rec) {
+int split_inner_group(const char* const* rec) {
     const char* cls = rec[kClassLine];
     int opens = 0;
     for (const char* p = cls; *p && *p != '\n'; p++) opens += *p == '(';

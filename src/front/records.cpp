@@ -67,6 +67,9 @@ void slot_jump(int i, CurrentRecord rec, int block, const char* suffix) {
 }
 
 void write_current(CurrentRecord rec) {
+    // The passes of the front end never change the lines of the record they
+    // are given (they see them const), so the record read can be copied whole.
+    if (write_record_unchanged(rec, kRecordLines)) return;
     for (int k = 0; k < kRecordLines; k++) write_line(rec[k]);
 }
 

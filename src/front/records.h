@@ -17,7 +17,7 @@ constexpr int kSlotCount = 4;
 extern SlotRecord (&g_slot)[kSlotCount];
 
 // The lines of the record being handled (the driver's record buffers).
-using CurrentRecord = char* const*;
+using CurrentRecord = const char* const*;
 
 // Empties every slot (start of passes 5 to 8).
 void clear_slots();

@@ -130,9 +130,10 @@ bool resolve_bit_suffix(const char* w) {
 // Values of an operand have at most 16 bits; only a decimal can be larger.
 constexpr uint32_t kMaxOperand = 0xFFFF;
 
-void resolve_operand(const char* w) {
+// `unreserved`: the caller has found w to be no reserved word.
+void resolve_operand(const char* w, bool unreserved = false) {
     SymbolRecord s;
-    int found = find_symbol(w, s);
+    int found = unreserved ? find_unreserved_symbol(w, s) : find_symbol(w, s);
     if (found == kSymbolReserved) {
         reserved_here(w);
         return;
@@ -270,7 +271,7 @@ void handle_word(const char* w) {
         set_error(kError, ":予約語[ %s ]が使用されています\n", w);
         return;
     }
-    resolve_operand(w);
+    resolve_operand(w, code == 0);
 }
 
 void handle_token() {

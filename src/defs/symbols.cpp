@@ -40,6 +40,10 @@ int find_symbol(const char* name, SymbolRecord& found) {
         g_error_state = kError;
         return kSymbolReserved;
     }
+    return find_unreserved_symbol(name, found);
+}
+
+int find_unreserved_symbol(const char* name, SymbolRecord& found) {
     for (int k = 0; k < g_symbol_count; k++) {
         SymbolRecord r = record_at(k);
         if (r.name[0] == name[0] && strcmp(r.name, name) == 0) {

@@ -43,6 +43,8 @@ void clear_symbols();
 // Looks a name up. A reserved word sets the error state and is never looked
 // for; the caller writes its own message. The first record of that name wins.
 int find_symbol(const char* name, SymbolRecord& found);
+// The same for a name already known to be no reserved word.
+int find_unreserved_symbol(const char* name, SymbolRecord& found);
 
 // Adds a record (value kept in 16 bits). On a full table it leaves the
 // message, sets the error state kFatal and returns false.

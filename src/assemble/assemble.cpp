@@ -308,9 +308,10 @@ int pass11_record(PassRecord& rec, bool&) {
     put_numbers_line(header, numbers, 3);
     write_line(header);
     for (int i = 0; i < count; i++) {
-        write_line(g_results[i]);
+        size_t n = strlen(g_results[i]);
+        write_line_n(g_results[i], n);
         // The driver scans the group's lines for messages.
-        memcpy(rec.line[i + 1], g_results[i], strlen(g_results[i]) + 1);
+        memcpy(rec.line[i + 1], g_results[i], n + 1);
     }
     return 1 + count;
 }

@@ -17,7 +17,7 @@ struct MnemonicRow {
     OperandClass operands;
 };
 
-const MnemonicRow kMnemonics[] = {
+constexpr MnemonicRow kMnemonics[] = {
     {"NOP", 0x0000, kNoOperand},   {"RETURN", 0x0008, kNoOperand}, {"RETFIE", 0x0009, kNoOperand},
     {"SLEEP", 0x0063, kNoOperand}, {"CLRWDT", 0x0064, kNoOperand}, {"CLRW", 0x0103, kNoOperand},
     {"MOVWF", 0x0080, kFile},      {"CLRF", 0x0180, kFile},

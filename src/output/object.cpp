@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assemble/images.h"
+#include "driver/arena.h"
 #include "driver/digits.h"
 #include "driver/output.h"
 #include "driver/run_state.h"
@@ -80,6 +81,11 @@ void write_all(ObjectSink& sink) {
     put_record_line(sink, ":00000001FF\n");
 }
 
+// Larger than any object file (the program memory makes at most 512 data
+// records): the file is written with one system call when it is closed, and
+// the stream allocates no buffer of its own.
+auto& g_file_buffer = work_buffer<char[1 << 16]>();
+
 }  // namespace
 
 bool write_object(bool to_file, const char* name) {
@@ -90,6 +96,7 @@ bool write_object(bool to_file, const char* name) {
             out_printf("\nFile [ %s ] が作れません\n", name);
             return false;
         }
+        setvbuf(sink.file, g_file_buffer, _IOFBF, sizeof g_file_buffer);
     }
     write_all(sink);
     if (sink.file) {

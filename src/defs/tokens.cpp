@@ -14,16 +14,16 @@ void split_tokens(const char* line, char separator, int start, TokenList& out) {
         return;
     }
     const char* from = line + start;
-    size_t n = 0;
-    while (from[n] && from[n] != '\n' && n + 1 < sizeof out.text) n++;
+    size_t n = strcspn(from, "\n");
+    if (n > sizeof out.text - 1) n = sizeof out.text - 1;
     memcpy(out.text, from, n);
     out.text[n] = 0;
     if (n == 0) return;
     out.token[out.count++] = out.text;
-    for (size_t i = 0; i < n; i++) {
-        if (out.text[i] != separator) continue;
-        out.text[i] = 0;
-        if (i + 1 < n && out.count < kMaxTokens) out.token[out.count++] = out.text + i + 1;
+    char* end = out.text + n;
+    for (char* p = out.text; (p = static_cast<char*>(memchr(p, separator, static_cast<size_t>(end - p)))); p++) {
+        *p = 0;
+        if (p + 1 < end && out.count < kMaxTokens) out.token[out.count++] = p + 1;
     }
 }
 

@@ -81,6 +81,17 @@ inline size_t stream_read(PassStream& s, char* buf) {
     uint32_t end = s.start + kStreamSize;
     const char* p = reinterpret_cast<const char*>(g_arena + s.cursor);
     size_t avail = end - s.cursor;
+    // Most lines are short: a fixed-size copy (a few vector moves) takes the
+    // line and what follows it, and the line ends at its zero.
+    constexpr size_t kShort = 64;
+    if (avail >= kShort) {
+        memcpy(buf, p, kShort);
+        if (const void* z = memchr(buf, 0, kShort)) {
+            size_t len = static_cast<size_t>(static_cast<const char*>(z) - buf);
+            s.cursor += static_cast<uint32_t>(len + 1);
+            return len;
+        }
+    }
     const void* z = memchr(p, 0, avail);
     size_t len = z ? static_cast<size_t>(static_cast<const char*>(z) - p) : avail;
     size_t copy = len < kLineBufferSize - 1 ? len : kLineBufferSize - 1;

@@ -4,6 +4,15 @@
 #include <cstddef>
 #include <cstring>
 
+// Every byte with the letters a to z in upper case.
+struct UpperCase {
+    unsigned char of[256] = {};
+    constexpr UpperCase() {
+        for (int c = 0; c < 256; c++) of[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+};
+inline constexpr UpperCase kUpperCase;
+
 // Compares two words without regard to the case of the letters a to z; every
 // other byte, Shift-JIS bytes included, must be equal. Inline: the passes
 // call it for every token against whole tables of words.
@@ -11,9 +20,8 @@ inline bool same_word(const char* a, const char* b) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
     for (;; p++, q++) {
-        unsigned char x = *p >= 'a' && *p <= 'z' ? *p - 32 : *p;
-        unsigned char y = *q >= 'a' && *q <= 'z' ? *q - 32 : *q;
-        if (x != y) return false;
+        unsigned char x = kUpperCase.of[*p];
+        if (x != kUpperCase.of[*q]) return false;
         if (!x) return true;
     }
 }

@@ -2,6 +2,10 @@
 // at most eight consecutive used entries, then the end record.
 #include "output/object.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "assemble/images.h"
@@ -86,12 +90,37 @@ void write_all(ObjectSink& sink) {
 // the stream allocates no buffer of its own.
 auto& g_file_buffer = work_buffer<char[1 << 16]>();
 
+// Opens the object file for writing from its start without emptying it
+// first: a recompile mostly rewrites a file of the same length, and cutting
+// it to nothing and growing it again costs the file system more than a whole
+// compile of a small program. finish_file cuts it to its new length.
+FILE* open_object_file(const char* name) {
+    int fd = open(name, O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "w");
+    if (!f) close(fd);
+    return f;
+}
+
+// Writes out the buffer and cuts a regular file behind what was written
+// (a pipe or a device has no length to cut). False when any of it failed.
+bool finish_file(FILE* f) {
+    bool failed = fflush(f) != 0 || ferror(f) != 0;
+    struct stat st;
+    if (!failed && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        long end = ftell(f);
+        failed = end < 0 || ftruncate(fileno(f), static_cast<off_t>(end)) != 0;
+    }
+    if (fclose(f) != 0) failed = true;
+    return !failed;
+}
+
 }  // namespace
 
 bool write_object(bool to_file, const char* name) {
     ObjectSink sink{nullptr};
     if (to_file) {
-        sink.file = fopen(name, "w");
+        sink.file = open_object_file(name);
         if (!sink.file) {
             out_printf("\nFile [ %s ] が作れません\n", name);
             return false;
@@ -99,14 +128,10 @@ bool write_object(bool to_file, const char* name) {
         setvbuf(sink.file, g_file_buffer, _IOFBF, sizeof g_file_buffer);
     }
     write_all(sink);
-    if (sink.file) {
-        // A file that could not be written in full is not a success.
-        bool failed = ferror(sink.file) != 0;
-        if (fclose(sink.file) != 0) failed = true;
-        if (failed) {
-            out_printf("\nFile [ %s ] が作れません\n", name);
-            return false;
-        }
+    // A file that could not be written in full is not a success.
+    if (sink.file && !finish_file(sink.file)) {
+        out_printf("\nFile [ %s ] が作れません\n", name);
+        return false;
     }
     return true;
 }

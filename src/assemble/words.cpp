@@ -1,22 +1,16 @@
 #include <cstring>
 
 #include "assemble/assembler.h"
+#include "driver/text.h"
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == 0 || c == '\n' || c == '\r'; }
 
-// The bytes that end a word (blanks and line ends), one lookup per byte.
-struct WordEnds {
-    bool at[256] = {};
-    constexpr WordEnds() {
-        const char ends[] = " \t\n\r";  // and the terminating zero
-        for (char c : ends) at[static_cast<unsigned char>(c)] = true;
-    }
-};
-constexpr WordEnds kWordEnds;
-bool ends_word(char c) { return kWordEnds.at[static_cast<unsigned char>(c)]; }
+// The bytes that end a word: blanks and line ends.
+constexpr ByteSet kWordEnds(" \t\n\r");
+bool ends_word(char c) { return kWordEnds[c]; }
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -4,6 +4,18 @@
 #include <cstddef>
 #include <cstring>
 
+// A set of bytes for the scanning loops: one table look-up per byte. It holds
+// the bytes of `list` and always the terminating zero, so that a scan for
+// any of them stops at the end of the text too.
+struct ByteSet {
+    bool has[256] = {};
+    constexpr explicit ByteSet(const char* list) {
+        has[0] = true;
+        for (; *list; list++) has[static_cast<unsigned char>(*list)] = true;
+    }
+    bool operator[](char c) const { return has[static_cast<unsigned char>(c)]; }
+};
+
 // Every byte with the letters a to z in upper case.
 struct UpperCase {
     unsigned char of[256] = {};

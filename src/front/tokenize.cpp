@@ -62,21 +62,8 @@ struct Token {
 
 bool ends_line(char c) { return c == '\n' || c == 0; }
 
-// The bytes that end a token: the tab and the line's end. One table look-up
-// per byte of the line.
-struct ByteSet {
-    bool has[256];
-};
-
-constexpr ByteSet make_token_ends() {
-    ByteSet set{};
-    set.has[static_cast<unsigned char>('\t')] = true;
-    set.has[static_cast<unsigned char>('\n')] = true;
-    set.has[0] = true;
-    return set;
-}
-
-constexpr ByteSet kTokenEnds = make_token_ends();
+// The bytes that end a token: the tab and the line's end.
+constexpr ByteSet kTokenEnds("\t\n");
 
 // The tokens of a statement line, taken one at a time: the line from its
 // fourth byte up to the line feed, split at tabs. Two tabs in a row make an
@@ -93,7 +80,7 @@ void start_tokens(const char* text, TokenWalk& walk) {
 bool next_token(TokenWalk& walk, Token& token) {
     if (!walk.next) return false;
     const char* end = walk.next;
-    while (!kTokenEnds.has[static_cast<unsigned char>(*end)]) end++;
+    while (!kTokenEnds[*end]) end++;
     token = Token{walk.next, static_cast<size_t>(end - walk.next)};
     walk.next = *end == '\t' && !ends_line(end[1]) ? end + 1 : nullptr;
     return true;

@@ -8,6 +8,7 @@
 
 #include "codegen/codegen.h"
 #include "driver/arena.h"
+#include "driver/text.h"
 #include "optimize/optimize.h"
 
 namespace {
@@ -31,24 +32,9 @@ struct LineWords {
 
 char* line_at(uint32_t at) { return reinterpret_cast<char*>(g_arena) + at; }
 
-// The bytes that end a word: blank, tab, line feed and the zero. One table
-// look-up per byte of every first word.
-struct ByteSet {
-    bool has[256];
-};
-
-constexpr ByteSet make_word_ends() {
-    ByteSet set{};
-    set.has[static_cast<unsigned char>(' ')] = true;
-    set.has[static_cast<unsigned char>('\t')] = true;
-    set.has[static_cast<unsigned char>('\n')] = true;
-    set.has[0] = true;
-    return set;
-}
-
-constexpr ByteSet kWordEnds = make_word_ends();
-
-bool ends_word(char c) { return kWordEnds.has[static_cast<unsigned char>(c)]; }
+// The bytes that end a word: blank, tab, line feed (and the zero).
+constexpr ByteSet kWordEnds(" \t\n");
+bool ends_word(char c) { return kWordEnds[c]; }
 
 void start_words(const char* line, LineWords& out) {
     out.rest = line;

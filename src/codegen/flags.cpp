@@ -1,6 +1,7 @@
 // Flag bookkeeping of pass 9: which of the STATUS flags Z and C the last
 // statement left describing its result, so that a flag test can warn when it
 // reads a flag that means nothing.
+#include "assemble/opcodes.h"
 #include "codegen/codegen.h"
 #include "driver/diag.h"
 #include "driver/text.h"
@@ -9,27 +10,13 @@ FlagState g_flag_state;
 
 namespace {
 
-// What each mnemonic leaves valid: 1 Z, 2 C, 3 Z and C; every other word 0.
-struct FlagEffectRow {
-    const char* mnemonic;
-    int effect;
-};
-
-const FlagEffectRow kFlagEffects[] = {
-    {"CLRF", 1},  {"CLRW", 1},  {"ANDLW", 1}, {"IORLW", 1}, {"XORLW", 1}, {"ANDWF", 1},
-    {"IORWF", 1}, {"XORWF", 1}, {"COMF", 1},  {"DECF", 1},  {"INCF", 1},  {"MOVF", 1},
-    {"RLF", 2},   {"RRF", 2},
-    {"ADDLW", 3}, {"SUBLW", 3}, {"ADDWF", 3}, {"SUBWF", 3},
-};
-
 const char* const kFlagPatterns[] = {"___", "Z__", "_C_", "ZC_"};
 
 }  // namespace
 
 int flag_effect(const char* mnemonic) {
-    for (const FlagEffectRow& row : kFlagEffects)
-        if (same_word(mnemonic, row.mnemonic)) return row.effect;
-    return 0;
+    const OpcodeRow* row = find_opcode(mnemonic);
+    return row ? row->sets & (kSetsZ | kSetsC) : 0;
 }
 
 const char* flag_pattern(int effect_class) {

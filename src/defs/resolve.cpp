@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "assemble/opcodes.h"
 #include "defs/defs.h"
 #include "defs/definitions.h"
 #include "defs/number.h"
@@ -27,6 +28,7 @@ struct Resolver {
     Selector sel;      // a "(low)" or "(high)" waiting for its operand
     bool jump;         // after CALL or GOTO
     bool done;         // a "#lbl" line is finished
+    bool file_dest;    // the line is a file instruction with a destination
     int count;         // tokens written
     size_t n;          // bytes written
     char out[kLineBufferSize];
@@ -140,6 +142,12 @@ void resolve_operand(const char* w, bool unreserved = false) {
     }
     if (found == kSymbolFound) {
         resolve_symbol(s);
+        return;
+    }
+    // The destination of a file instruction may be written as a letter, w
+    // or f: f is kept as a letter too and not read as the number 0x0F.
+    if (g_r.file_dest && g_r.i == 3 && destination_letter(w, strlen(w)) >= 0) {
+        write_token(w);
         return;
     }
     uint32_t v;
@@ -260,6 +268,8 @@ void handle_word(const char* w) {
     }
     if (is_mnemonic_code(code)) {
         write_token(w);
+        const OpcodeRow* row = find_opcode(w);
+        g_r.file_dest = g_r.i == 1 && row && row->operands == kFileDest;
         if (code == 11 || code == 12) g_r.jump = true;  // CALL, GOTO
         return;
     }

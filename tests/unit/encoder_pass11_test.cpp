@@ -32,6 +32,9 @@ TEST(Pass11Encoder, Words) {
         {"movlw #0041", 0x3041},   {"retlw #00FF", 0x34FF},   {"iorlw #0080", 0x3880},
         {"andlw #000F", 0x390F},   {"xorlw #0001", 0x3A01},   {"sublw #0002", 0x3C02},
         {"addlw #0003", 0x3E03},   {"MOVLW #0041", 0x3041},   {"movlw\t#0041", 0x3041},
+        // the destination as a letter, as every PIC assembler takes it
+        {"movf %0020 w", 0x0820},  {"movf %0020 W", 0x0820},  {"incf %0020 f", 0x0AA0},
+        {"decf %0020 F", 0x03A0},  {"movlw %0041", 0x3041},   {"movwf %20", 0x00A0},
     };
     for (const WordCase& c : cases) {
         auto r = assemble({{c.line}});
@@ -79,6 +82,22 @@ TEST(Pass11Encoder, OperandMessages) {
         {"goto nowhere", ":ラベル [ nowhere ] は見つかりませんでした\n"},
         {"call 5f", ":ローカル・ラベル [ 5 ] は見つかりませんでした\n"},
         {"goto _009_xY", ":システム・ラベル [ _009_xY ] は見つかりませんでした\n"},
+        // Operands in none of the forms the encoder reads (names that nothing
+        // defined, typos) are refused, never read as register or bit 0.
+        {"bsf %0003 RP0", ":[ RP0 ] は未定義です\n"},
+        {"btfsc %0003 Z", ":[ Z ] は未定義です\n"},
+        {"movwf PROTB", ":[ PROTB ] は未定義です\n"},
+        {"movwf ABC", ":[ ABC ] は未定義です\n"},
+        {"bsf PORTB.RB0", ":[ PORTB.RB0 ] は未定義です\n"},
+        {"bsf %0006.x", ":[ %0006.x ] は未定義です\n"},
+        {"movlw #FOO", ":[ #FOO ] は未定義です\n"},
+        {"movlw #", ":[ # ] は未定義です\n"},
+        {"movwf %0020x", ":[ %0020x ] は未定義です\n"},
+        {"clrf %0020.", ":[ %0020. ] は未定義です\n"},
+        {"movf %0020 x", ":[ x ] は未定義です\n"},
+        {"movf %0020 wf", ":[ wf ] は未定義です\n"},
+        {"movwf w", ":[ w ] は未定義です\n"},
+        {"bcf %0003 #1x", ":[ #1x ] は未定義です\n"},
     };
     for (const MessageCase& c : cases) {
         auto r = assemble({{c.line, "nop"}});

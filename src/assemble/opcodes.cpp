@@ -1,0 +1,127 @@
+#include "assemble/opcodes.h"
+
+#include <cstring>
+
+#include "driver/text.h"
+
+namespace {
+
+constexpr unsigned char kZ = kSetsZ, kC = kSetsC, kDC = kSetsDC;
+
+// One row per instruction of the 35: opcode, operands, flags set, flow.
+constexpr OpcodeRow kOpcodes[] = {
+    {"NOP", 0x0000, kNoOperand, 0, kFlowNext},
+    {"RETURN", 0x0008, kNoOperand, 0, kFlowReturn},
+    {"RETFIE", 0x0009, kNoOperand, 0, kFlowReturn},
+    {"SLEEP", 0x0063, kNoOperand, 0, kFlowNext},
+    {"CLRWDT", 0x0064, kNoOperand, 0, kFlowNext},
+    {"CLRW", 0x0103, kNoOperand, kZ, kFlowNext},
+    {"MOVWF", 0x0080, kFile, 0, kFlowNext},
+    {"CLRF", 0x0180, kFile, kZ, kFlowNext},
+    {"SUBWF", 0x0200, kFileDest, kZ | kC | kDC, kFlowNext},
+    {"DECF", 0x0300, kFileDest, kZ, kFlowNext},
+    {"IORWF", 0x0400, kFileDest, kZ, kFlowNext},
+    {"ANDWF", 0x0500, kFileDest, kZ, kFlowNext},
+    {"XORWF", 0x0600, kFileDest, kZ, kFlowNext},
+    {"ADDWF", 0x0700, kFileDest, kZ | kC | kDC, kFlowNext},
+    {"MOVF", 0x0800, kFileDest, kZ, kFlowNext},
+    {"COMF", 0x0900, kFileDest, kZ, kFlowNext},
+    {"INCF", 0x0A00, kFileDest, kZ, kFlowNext},
+    {"DECFSZ", 0x0B00, kFileDest, 0, kFlowSkip},
+    {"RRF", 0x0C00, kFileDest, kC, kFlowNext},
+    {"RLF", 0x0D00, kFileDest, kC, kFlowNext},
+    {"SWAPF", 0x0E00, kFileDest, 0, kFlowNext},
+    {"INCFSZ", 0x0F00, kFileDest, 0, kFlowSkip},
+    {"BCF", 0x1000, kBit, 0, kFlowNext},
+    {"BSF", 0x1400, kBit, 0, kFlowNext},
+    {"BTFSC", 0x1800, kBit, 0, kFlowSkip},
+    {"BTFSS", 0x1C00, kBit, 0, kFlowSkip},
+    {"CALL", 0x2000, kBranch, 0, kFlowCall},
+    {"GOTO", 0x2800, kBranch, 0, kFlowJump},
+    {"MOVLW", 0x3000, kLiteral, 0, kFlowNext},
+    {"RETLW", 0x3400, kLiteral, 0, kFlowReturn},
+    {"IORLW", 0x3800, kLiteral, kZ, kFlowNext},
+    {"ANDLW", 0x3900, kLiteral, kZ, kFlowNext},
+    {"XORLW", 0x3A00, kLiteral, kZ, kFlowNext},
+    {"SUBLW", 0x3C00, kLiteral, kZ | kC | kDC, kFlowNext},
+    {"ADDLW", 0x3E00, kLiteral, kZ | kC | kDC, kFlowNext},
+};
+
+// The rows by the first letter of their name, each list in table order, so
+// that a word is compared only with the rows it can match.
+constexpr int kRows = sizeof kOpcodes / sizeof kOpcodes[0];
+struct OpcodeIndex {
+    signed char first[26] = {};
+    signed char next[kRows] = {};
+    constexpr OpcodeIndex() {
+        signed char last[26] = {};
+        for (signed char& f : first) f = -1;
+        for (int k = 0; k < kRows; k++) {
+            int c = kOpcodes[k].name[0] - 'A';
+            next[k] = -1;
+            if (first[c] < 0)
+                first[c] = static_cast<signed char>(k);
+            else
+                next[last[c]] = static_cast<signed char>(k);
+            last[c] = static_cast<signed char>(k);
+        }
+    }
+};
+constexpr OpcodeIndex kOpcodeIndex;
+
+// Whether the n bytes at word are name (upper case) in any letter case.
+bool is_name(const char* word, size_t n, const char* name) {
+    for (size_t i = 0; i < n; i++)
+        if (kUpperCase.of[static_cast<unsigned char>(word[i])] != static_cast<unsigned char>(name[i])) return false;
+    return name[n] == 0;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Reads one or more hexadecimal digits from p up to end; false when there are none.
+const char* read_hex(const char* p, const char* end, int& value) {
+    if (p == end || hex_digit(*p) < 0) return nullptr;
+    long v = 0;
+    for (; p < end && hex_digit(*p) >= 0; p++) {
+        v = v * 16 + hex_digit(*p);
+        if (v > 0xFFFFFFF) v = 0xFFFFFFF;
+    }
+    value = static_cast<int>(v);
+    return p;
+}
+
+}  // namespace
+
+const OpcodeRow* find_opcode(const char* word, size_t n) {
+    int c = kUpperCase.of[static_cast<unsigned char>(word[0])] - 'A';
+    if (n == 0 || c < 0 || c >= 26) return nullptr;
+    for (int k = kOpcodeIndex.first[c]; k >= 0; k = kOpcodeIndex.next[k])
+        if (is_name(word, n, kOpcodes[k].name)) return &kOpcodes[k];
+    return nullptr;
+}
+
+const OpcodeRow* find_opcode(const char* word) { return find_opcode(word, strlen(word)); }
+
+bool read_operand(const char* text, size_t n, OperandForm& out) {
+    const char* end = text + n;
+    if (n == 0 || (text[0] != '%' && text[0] != '#')) return false;
+    const char* p = read_hex(text + 1, end, out.value);
+    if (!p) return false;
+    out.bit = -1;
+    if (p < end && *p == '.') p = read_hex(p + 1, end, out.bit);
+    return p == end;
+}
+
+bool read_operand(const char* text, OperandForm& out) { return read_operand(text, strlen(text), out); }
+
+int destination_letter(const char* text, size_t n) {
+    if (n != 1) return -1;
+    if (text[0] == 'w' || text[0] == 'W') return 0;
+    if (text[0] == 'f' || text[0] == 'F') return 1;
+    return -1;
+}

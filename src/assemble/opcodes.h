@@ -1,0 +1,56 @@
+// The PIC mid-range instruction set: one row per mnemonic with every property
+// that a pass needs (the encoder's opcode and operand class, the status flags
+// the instruction sets, how control goes on after it), and the one reader of
+// the operand forms that the passes hand to the assembler.
+#pragma once
+#include <cstddef>
+
+// The operands an instruction takes.
+enum OperandClass : unsigned char {
+    kNoOperand,  // NOP, RETURN ...
+    kFile,       // a register: MOVWF, CLRF
+    kFileDest,   // a register and a destination (0 W, 1 the register; 1 when absent)
+    kBit,        // a register and a bit number, as "reg.bit" or as two operands
+    kBranch,     // a program address: GOTO, CALL
+    kLiteral,    // an 8-bit constant
+};
+
+// The STATUS flags that an instruction sets from its result (bit set).
+enum StatusEffect : unsigned char { kSetsZ = 1, kSetsC = 2, kSetsDC = 4 };
+
+// Where execution goes after the instruction.
+enum Flow : unsigned char {
+    kFlowNext,    // the next word
+    kFlowSkip,    // the next word, or the one after it (a skip)
+    kFlowJump,    // the operand's address (GOTO)
+    kFlowCall,    // the operand's address, back to the next word at a return
+    kFlowReturn,  // the address on the stack
+};
+
+struct OpcodeRow {
+    const char* name;  // upper case
+    int opcode;        // the word with every operand field 0
+    OperandClass operands;
+    unsigned char sets;  // StatusEffect bits
+    Flow flow;
+};
+
+// The row of a mnemonic given in any letter case; null for any other word.
+// The word is n bytes at word (it need not end there).
+const OpcodeRow* find_opcode(const char* word, size_t n);
+const OpcodeRow* find_opcode(const char* word);
+
+// An operand in one of the forms that the assembler reads: a prefix ('%' a
+// register or constant, '#' a literal), one or more hexadecimal digits, and
+// for a bit "." and the bit's hexadecimal digits; nothing else after them.
+// Values beyond 0xFFFFFFF are held at that value (far above every limit).
+struct OperandForm {
+    int value;
+    int bit;  // -1 when the operand has no "."
+};
+bool read_operand(const char* text, size_t n, OperandForm& out);
+bool read_operand(const char* text, OperandForm& out);
+
+// The destination of a file instruction written as a letter: w or W gives
+// 0 (the result goes to W), f or F gives 1 (to the register); otherwise -1.
+int destination_letter(const char* text, size_t n);

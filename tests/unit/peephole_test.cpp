@@ -131,15 +131,67 @@ TEST(Pass10, SingleInstructionIf) {
 }
 
 TEST(Pass10, IncrementAndTest) {
-    EXPECT_EQ(lines_of({{"incf %0020 #1", "btfss %0003.2", "goto _001_dN"}}),
-              (std::vector<std::string>{"incfsz %0020 #1", M13, "goto _001_dN"}));
-    EXPECT_EQ(lines_of({{"decf %0020 #0"}, {"btfss %0003.2"}}),
-              (std::vector<std::string>{"decfsz %0020 #0", M13}));
-    EXPECT_EQ(lines_of({{"incf %0020 #1", "btfss %0003.0"}}),
-              (std::vector<std::string>{"incf %0020 #1", "btfss %0003.0"}));
+    EXPECT_EQ(lines_of({{"decf %0020 #0"}, {"btfss %0003.2"}, {"clrw"}, {"clrf %0021"}}),
+              (std::vector<std::string>{"decfsz %0020 #0", M13, "clrw", "clrf %0021"}));
+    EXPECT_EQ(lines_of({{"incf %0020 #1", "btfss %0003.0", "clrw", "clrw"}}),
+              (std::vector<std::string>{"incf %0020 #1", "btfss %0003.0", "clrw", "clrw"}));
     // The second incf is not a new first line.
-    EXPECT_EQ(lines_of({{"incf %0020 #1", "incf %0021 #1", "btfss %0003.2"}}),
-              (std::vector<std::string>{"incf %0020 #1", "incf %0021 #1", "btfss %0003.2"}));
+    EXPECT_EQ(lines_of({{"incf %0020 #1", "incf %0021 #1", "btfss %0003.2", "clrw", "clrw"}}),
+              (std::vector<std::string>{"incf %0020 #1", "incf %0021 #1", "btfss %0003.2", "clrw", "clrw"}));
+}
+
+// incfsz/decfsz skip as incf/decf and btfss on Z did but leave Z as it was:
+// the pair is rewritten only where no path from it reads Z before an
+// instruction writes it. Each case is one group that starts with the pair
+// "incf %0020 #1" / "btfss %0003.2"; the rest are the paths after it.
+TEST(Pass10, IncrementAndTestOnlyWhereZIsDead) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rest;
+        bool rewritten;
+    };
+    std::vector<std::string> long_path(70, "nop");
+    long_path.insert(long_path.begin(), "goto L");
+    long_path.insert(long_path.end(), {"clrw", "#lbl L", "clrw"});
+    const Case cases[] = {
+        {"both paths write Z", {"goto _001_dN", "movf %0021 #0", "#lbl _001_dN", "clrf %0022"}, true},
+        {"a loop back to the pair", {"goto top", "clrw"}, true},
+        {"an endless loop reads nothing", {"goto fin", "movlw #01", "#lbl fin", "goto fin"}, true},
+        {"a skip on C: both of its paths write Z",
+         {"goto L", "btfsc %0003.0", "clrw", "clrf %0021", "#lbl L", "addlw #01"}, true},
+        {"bank bit set, then Z written", {"goto L", "bsf %0003.5", "clrw", "#lbl L", "bcf %0003.2"}, true},
+        {"the if body tests Z",
+         {"goto _002_iN", "#lbl _002_iF", "btfsc %0003.2", "bsf %0021.3", "#lbl _002_bR", "clrw"}, false},
+        {"Z tested as two operands", {"goto L", "btfsc %0003 #0002", "nop", "#lbl L", "clrw"}, false},
+        {"STATUS read whole at the target", {"goto L", "clrw", "#lbl L", "movf %0003 #0"}, false},
+        {"a bank-1 mirror of STATUS", {"goto L", "clrw", "#lbl L", "swapf %0083 #0"}, false},
+        {"INDF may be STATUS", {"goto L", "clrw", "#lbl L", "movf %0000 #0"}, false},
+        {"a call on the way", {"goto L", "call sub", "#lbl L", "clrw", "#lbl sub", "clrw"}, false},
+        {"a return on the way", {"goto L", "clrw", "#lbl L", "return"}, false},
+        {"a local label is not followed", {"goto 1f", "clrw", "#lbl 1", "clrw"}, false},
+        {"the end of the program", {"goto L", "clrw", "#lbl L", "nop"}, false},
+        {"a path too long to follow", long_path, false},
+        {"an if's exit falls back to its else part",
+         {"goto _003_iN", "clrw", "#lbl _003_eL", "btfss %0003.2", "nop", "#lbl _003_bR", "clrw"}, false},
+        {"an if's exit falls back to its end",
+         {"goto _004_iN", "clrw", "#lbl _004_bR", "clrf %0021"}, true},
+    };
+    for (const Case& c : cases) {
+        Group g = {"#lbl top", "incf %0020 #1", "btfss %0003.2"};
+        g.insert(g.end(), c.rest.begin(), c.rest.end());
+        std::vector<std::string> out = lines_of({g});
+        EXPECT_EQ(out[1], c.rewritten ? "incfsz %0020 #1" : "incf %0020 #1") << c.what;
+        EXPECT_EQ(out[2], c.rewritten ? M13 : "btfss %0003.2") << c.what;
+    }
+}
+
+// Two pairs in a row: each path of the first passes through the second,
+// which may itself become a skip that leaves Z; both are still rewritten.
+TEST(Pass10, IncrementAndTestThroughAnotherPair) {
+    EXPECT_EQ(lines_of({{"incf %0020 #1", "btfss %0003.2", "goto L", "decf %0021 #1", "btfss %0003.2", "goto M",
+                         "clrw", "#lbl L", "clrw", "#lbl M", "clrw"}}),
+              (std::vector<std::string>{"incfsz %0020 #1", M13, "goto L", "decfsz %0021 #1", M13, "goto M", "clrw",
+                                        "#lbl L", "clrw", "#lbl M", "clrw"}));
 }
 
 TEST(Pass10, RewritesStayInsideTheirLine) {

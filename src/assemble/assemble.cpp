@@ -8,6 +8,7 @@
 #include "assemble/assemble.h"
 #include "assemble/assembler.h"
 #include "assemble/images.h"
+#include "assemble/opcodes.h"
 #include "assemble/labels.h"
 #include "defs/number.h"
 #include "driver/arena.h"
@@ -256,11 +257,11 @@ void assemble_line(char* const* lines, int count, int i) {
         put_built(i, out, put_string(p, as_read));
     } else if (same_word(first, "goto") || same_word(first, "call")) {
         assemble_jump(lines, count, i, w);
-    } else if (is_mnemonic(first)) {
+    } else if (const OpcodeRow* row = find_opcode(first)) {
         // The result line holds the line as read, whose words are w: the
         // encoder need not split it again.
         bool written = put_address_line(i, g_address_pointer, as_read);
-        encode_instruction(i, as_read, nullptr, 0, written ? &w : nullptr);
+        encode_instruction(i, as_read, nullptr, 0, written ? &w : nullptr, row);
         g_address_pointer++;
     } else {
         put_result(i, ":[ %s ] は未定義です\n", first);

@@ -39,16 +39,15 @@ bool define_labels(char* const* lines, int count);
 void assemble_group(char* const* lines, int count);
 const char* result_line(int i);
 
-// Whether the word (in any case) is one of the 35 instructions.
-bool is_mnemonic(const char* word);
-
 // Encodes the instruction whose ResultLine is slot i (the text after its
 // first five characters), stores the word at the address pointer; on an
 // operand error the ResultLine becomes the message. For a jump, jump_word is
 // the mnemonic as written and target the resolved address. `words`, when
-// given, are the words of the ResultLine's text, already split.
+// given, are the words of the ResultLine's text, already split; `row`, when
+// given, the instruction table's row of its mnemonic.
+struct OpcodeRow;
 void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target,
-                        const LineWords* words);
+                        const LineWords* words, const OpcodeRow* row = nullptr);
 
 // Writes a ResultLine from a format (UTF-8, converted like every message).
 // A line that would not fit its slot is replaced by the too-long message.

@@ -120,10 +120,8 @@ const char* operand_bits(const OpcodeRow& row, const LineWords& w, int& bits) {
 
 }  // namespace
 
-bool is_mnemonic(const char* word) { return find_opcode(word) != nullptr; }
-
 void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target,
-                        const LineWords* words) {
+                        const LineWords* words, const OpcodeRow* row) {
     int address = g_address_pointer;
     if (address >= kProgramWords) {
         put_result(i, ":アドレスが %d 語を超えたので、命令を格納できません\n", kProgramWords);
@@ -132,7 +130,7 @@ void encode_instruction(int i, const char* line_as_read, const char* jump_word, 
     LineWords split;
     if (!words) split_words(result_line(i) + 5, split);
     const LineWords& w = words ? *words : split;
-    const OpcodeRow* row = find_opcode(w.word[0]);
+    if (!row) row = find_opcode(w.word[0]);
     if (!row) return;  // the caller only encodes mnemonics
     ImageEntry& entry = g_program_image[address];
     entry.used = true;

@@ -105,7 +105,15 @@ const OpcodeRow* find_opcode(const char* word, size_t n) {
     return nullptr;
 }
 
-const OpcodeRow* find_opcode(const char* word) { return find_opcode(word, strlen(word)); }
+// The same look-up for a zero-terminated word, without measuring it first:
+// the encoder and name resolution ask for every instruction line.
+const OpcodeRow* find_opcode(const char* word) {
+    int c = kUpperCase.of[static_cast<unsigned char>(word[0])] - 'A';
+    if (c < 0 || c >= 26) return nullptr;
+    for (int k = kOpcodeIndex.first[c]; k >= 0; k = kOpcodeIndex.next[k])
+        if (same_word(word, kOpcodes[k].name)) return &kOpcodes[k];
+    return nullptr;
+}
 
 bool read_operand(const char* text, size_t n, OperandForm& out) {
     const char* end = text + n;

@@ -28,7 +28,6 @@ struct Resolver {
     Selector sel;      // a "(low)" or "(high)" waiting for its operand
     bool jump;         // after CALL or GOTO
     bool done;         // a "#lbl" line is finished
-    bool file_dest;    // the line is a file instruction with a destination
     int count;         // tokens written
     size_t n;          // bytes written
     char out[kLineBufferSize];
@@ -132,6 +131,13 @@ bool resolve_bit_suffix(const char* w) {
 // Values of an operand have at most 16 bits; only a decimal can be larger.
 constexpr uint32_t kMaxOperand = 0xFFFF;
 
+// Whether the line is a file instruction with a destination, whose third
+// token is the destination.
+bool is_file_dest_line() {
+    const OpcodeRow* row = find_opcode(g_r.t->token[0]);
+    return row && row->operands == kFileDest;
+}
+
 // `unreserved`: the caller has found w to be no reserved word.
 void resolve_operand(const char* w, bool unreserved = false) {
     SymbolRecord s;
@@ -146,7 +152,7 @@ void resolve_operand(const char* w, bool unreserved = false) {
     }
     // The destination of a file instruction may be written as a letter, w
     // or f: f is kept as a letter too and not read as the number 0x0F.
-    if (g_r.file_dest && g_r.i == 3 && destination_letter(w, strlen(w)) >= 0) {
+    if (g_r.i == 3 && destination_letter(w, strlen(w)) >= 0 && is_file_dest_line()) {
         write_token(w);
         return;
     }
@@ -268,8 +274,6 @@ void handle_word(const char* w) {
     }
     if (is_mnemonic_code(code)) {
         write_token(w);
-        const OpcodeRow* row = find_opcode(w);
-        g_r.file_dest = g_r.i == 1 && row && row->operands == kFileDest;
         if (code == 11 || code == 12) g_r.jump = true;  // CALL, GOTO
         return;
     }

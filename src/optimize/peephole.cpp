@@ -256,12 +256,17 @@ constexpr int kMaxCandidates = 4096;
 // The labels placed in the stream ("#lbl name"), by name: the first line
 // that places each name, as the assembler's look-up finds it. Open
 // addressing; a slot holds the line's offset, 0 when empty.
+// A program may place more names than the assembler takes (it refuses them
+// later): names beyond kMaxPlaced are not indexed, and a jump to one is not
+// followed. The table never fills, so every probe ends at an empty slot.
 constexpr uint32_t kLabelSlots = 4096;  // a power of two above the 2047 labels
+constexpr int kMaxPlaced = 3072;
 
 struct IncDecSweep {
     IncDec open;
     int candidates;
     Candidate candidate[kMaxCandidates];
+    int placed;
     uint32_t label[kLabelSlots];
     uint32_t end;  // the end of the stream
     char z_bit[32];
@@ -302,7 +307,9 @@ void note_label(uint32_t at, LineWords& w) {
     Word name = word(w, 1);
     if (name.n == 0) return;
     uint32_t& slot = label_slot(name);
-    if (!slot) slot = at;
+    if (slot || g_sweep.placed == kMaxPlaced) return;
+    slot = at;
+    g_sweep.placed++;
 }
 
 // The line that places the label of that name; 0 when there is none.
@@ -535,6 +542,7 @@ void peephole_incdec(uint32_t start, uint32_t end) {
     snprintf(g_sweep.z_bit, sizeof g_sweep.z_bit, "%%%04X.%d", g_status_bits.status_address, g_status_bits.z_bit);
     g_sweep.open.open = false;
     g_sweep.candidates = 0;
+    g_sweep.placed = 0;
     g_sweep.end = end;
     memset(g_sweep.label, 0, sizeof g_sweep.label);
     uint32_t at = start;

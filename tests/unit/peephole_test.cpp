@@ -200,3 +200,15 @@ TEST(Pass10, RewritesStayInsideTheirLine) {
     EXPECT_EQ(lines_of({{"movlw #0000", "movwf " + reg, "clrw"}}),
               (std::vector<std::string>{"movlw #0000", "movwf " + reg, "clrw"}));
 }
+
+// More names placed than the label index takes (the assembler refuses them
+// later): the sweep still ends, and a jump to a name it could not index is
+// not followed, so the pair stays.
+TEST(Pass10, IncrementAndTestWithMoreLabelsThanIndexed) {
+    std::vector<Group> groups;
+    for (int i = 0; i < 5000; i++) groups.push_back({"#lbl l" + std::to_string(i)});
+    groups.push_back({"incf %0020 #1", "btfss %0003.2", "goto l4999", "clrw"});
+    std::vector<std::string> out = lines_of(groups);
+    EXPECT_EQ(out[5000], "incf %0020 #1");
+    EXPECT_EQ(out[5001], "btfss %0003.2");
+}

@@ -66,10 +66,12 @@ class Folder:
         return glob.glob(os.path.join(self.path, '**', '.*.obj.*'), recursive=True)
 
     def run(self, args, strace=None, **kw):
-        cmd = [TARSEL] + args
+        cmd, env = [TARSEL] + args, None
         if strace:
             cmd = [STRACE, '-qq', '-o', '/dev/null', '-f'] + strace + cmd
-        return subprocess.run(cmd, cwd=self.path, capture_output=True, timeout=60, **kw)
+            # The leak checker of a sanitizer build cannot work under ptrace.
+            env = dict(os.environ, ASAN_OPTIONS='detect_leaks=0')
+        return subprocess.run(cmd, cwd=self.path, capture_output=True, timeout=60, env=env, **kw)
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
@@ -338,16 +340,20 @@ def test_kill_loop():
     those are counted and removed."""
     sources = {'long': LONG, 'short': SHORT}
     whole = {name: new_object(text) for name, text in sources.items()}
-    f = Folder(sources)
+    f = Folder({'p.src': LONG})
     problems, kills, leftovers, done = [], 0, 0, 0
     rng = random.Random(1)
-    deadline = time.monotonic() + 3
     try:
+        # Kills spread over the time a whole compile takes (a sanitizer build is slower).
+        start = time.monotonic()
+        f.run(['p.src'])
+        span = 1.2 * (time.monotonic() - start)
+        deadline = time.monotonic() + 3
         f.write('p.obj', whole['long'])
         while time.monotonic() < deadline:
             f.write('p.src', sources[rng.choice(list(sources))])
             proc = subprocess.Popen([TARSEL, 'p.src'], cwd=f.path, stdout=subprocess.DEVNULL)
-            time.sleep(rng.uniform(0, 0.02))
+            time.sleep(rng.uniform(0, span))
             proc.send_signal(signal.SIGKILL)
             status = proc.wait()
             kills += status == -signal.SIGKILL

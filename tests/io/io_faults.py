@@ -333,6 +333,24 @@ def test_kill_at_each_step():
     return problems
 
 
+def test_interrupted():
+    """Ctrl-C, SIGTERM or SIGHUP (injected by strace) while the temporary
+    file exists: the run ends by that signal, as without a handler, after
+    removing the temporary file; the old object file stays whole."""
+    problems = []
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        f = Folder({'p.src': SHORT, 'p.obj': OLD})
+        try:
+            opts = ['-e', 'trace=fchmod', '-e', 'inject=fchmod:signal=%s' % sig.name]
+            run = f.run(['p.src'], strace=opts)
+            expect(run.returncode == -sig, '%s: exit %d' % (sig.name, run.returncode), problems)
+            expect(f.read('p.obj') == OLD, '%s: the old object file changed' % sig.name, problems)
+            expect(not f.temps(), '%s: temporary files left' % sig.name, problems)
+        finally:
+            f.remove()
+    return problems
+
+
 def test_kill_loop():
     """SIGKILL at random moments of compiles of the two programs, one after
     the other: the object file is always one of the two whole files. A
@@ -417,6 +435,7 @@ def main():
     if STRACE:
         tests = [('injected: ' + c.name, lambda c=c: run_injected(c)) for c in INJECTED] + tests
         tests.append(('killed at each step of the writing', test_kill_at_each_step))
+        tests.append(('interrupted while the temporary file exists', test_interrupted))
     else:
         print('strace not found: the injected faults are skipped (tools/test-all installs it)')
     passed = failed = 0
@@ -428,7 +447,7 @@ def main():
         else:
             passed += 1
             print('ok: %s' % name)
-    skipped = 0 if STRACE else len(INJECTED) + 1
+    skipped = 0 if STRACE else len(INJECTED) + 2
     print('%d passed, %d failed' % (passed, failed) + (', %d skipped' % skipped if skipped else ''))
     return 1 if failed else 0
 

@@ -116,7 +116,9 @@ struct Target {
     struct stat st;  // lstat of path, when it exists
 };
 
-Target g_target;
+// The paths live in the work block, like the other large buffers: a page
+// of their own would cost a page fault in every run.
+Target& g_target = work_buffer<Target>();
 
 bool copy_path(char* to, const char* from) {
     size_t n = strlen(from);
@@ -179,8 +181,8 @@ bool is_source(const Target& t) { return t.exists && file_table_holds(t.st.st_de
 
 // ---- The temporary file ----
 
-char g_temp[kPathCap];                // its name while it exists
-volatile sig_atomic_t g_temp_live;  // g_temp names a file of this run
+auto& g_temp = work_buffer<char[kPathCap]>();  // its name while it exists
+volatile sig_atomic_t g_temp_live;             // g_temp names a file of this run
 
 // A signal that ends the process while the temporary file exists removes it
 // first; it then ends the process as it would have without the handler.
@@ -325,7 +327,7 @@ bool looks_like_object(const char* path) {
     return hex;
 }
 
-char g_name[kPathCap];  // the object name of the prepared file, for the messages
+auto& g_name = work_buffer<char[kPathCap]>();  // the object name of the prepared file, for the messages
 
 }  // namespace
 

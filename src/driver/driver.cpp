@@ -337,7 +337,7 @@ void run_pass(const PassDef& def) {
 // The object file is put in place last, once the checksum line and all
 // other output have reached standard output: a run that ends with status 1
 // never leaves a new object file.
-void end_of_run(const char* source) {
+void end_of_run() {
     if (assembler_address_pointer() > g_run.maxromsize) {
         out_printf("アドレス・ポインタが %d 語を超えました。停止します。\n", g_run.maxromsize);
         stop_run(1);
@@ -347,8 +347,8 @@ void end_of_run(const char* source) {
         if (g_run.check_sum) print_checksum();
         return;
     }
-    std::string name = object_file_name(source);
-    if (!object_prepare(name.c_str())) stop_run(1);
+    // Every other option word has ended the run before: this is a full run.
+    if (!object_prepare(g_ctx.object_name.c_str())) stop_run(1);
     if (g_run.check_sum) print_checksum();
     if (!output_finish() || !object_commit()) stop_run(1);
 }
@@ -404,7 +404,7 @@ int run(int argc, const char* const* argv) {
     g_record_counter = records;
     after_pass(1);
     for (const PassDef& def : kPasses) run_pass(def);
-    end_of_run(source);
+    end_of_run();
     return 0;
 }
 

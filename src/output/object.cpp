@@ -243,6 +243,10 @@ bool write_fully(int fd, const char* data, size_t n) {
         ssize_t k = write(fd, data, n);
         if (k < 0 && errno == EINTR) continue;
         if (k < 0) return false;
+        if (k == 0) {  // a device that takes nothing more would keep this loop going
+            errno = EIO;
+            return false;
+        }
         data += k;
         n -= static_cast<size_t>(k);
     }

@@ -10,8 +10,12 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
                         crlf (CR LF line ends), cp932 (encode the UTF-8 text
                         to Shift-JIS), hex (the content is hex bytes),
                         py (the content is a Python expression giving the text)
+  === symlink NAME TO   a symbolic link NAME whose target is TO (as written)
+  === hardlink NAME TO  a second name NAME for the file TO made before it
   === stdout            the expected standard output, written as UTF-8; it is
                         compared after conversion to code page 932
+  === stderr            the expected standard error (the reasons of file
+                        errors); without this section it must be empty
   === status            the expected exit status
   === obj NAME          the expected content of an object file
   === noobj NAME        the object file must not exist
@@ -54,7 +58,7 @@ def main():
     tarsel, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     bless = '--bless' in sys.argv[3:]
     sections = parse(case)
-    args, expect_out, expect_status, objs, noobjs = ['main.src'], None, 0, [], []
+    args, expect_out, expect_err, expect_status, objs, noobjs = ['main.src'], None, b'', 0, [], []
     with tempfile.TemporaryDirectory() as tmp:
         for head, body in sections:
             kind = head[0]
@@ -71,8 +75,14 @@ def main():
                     f.write(file_bytes(head[2:], body))
             elif kind == 'dir':
                 os.makedirs(os.path.join(tmp, head[1]), exist_ok=True)
+            elif kind == 'symlink':
+                os.symlink(head[2], os.path.join(tmp, head[1]))
+            elif kind == 'hardlink':
+                os.link(os.path.join(tmp, head[2]), os.path.join(tmp, head[1]))
             elif kind == 'stdout':
                 expect_out = cp932(eval(body) if 'py' in head[1:] else body)
+            elif kind == 'stderr':
+                expect_err = body.encode()
             elif kind == 'status':
                 expect_status = int(body.strip())
             elif kind == 'obj':
@@ -94,9 +104,10 @@ def main():
         if run.returncode != expect_status:
             ok = False
             print('FAIL: exit status %d, expected %d' % (run.returncode, expect_status))
-        if run.stderr:
+        if run.stderr != expect_err:
             ok = False
-            print('FAIL: standard error is not empty:\n' + run.stderr.decode(errors='replace'))
+            print('FAIL: standard error differs\n--- expected\n%s--- actual\n%s---'
+                  % (expect_err.decode(), run.stderr.decode(errors='replace')))
         for name, body in objs:
             path = os.path.join(tmp, name)
             if not os.path.exists(path):
@@ -113,16 +124,19 @@ def main():
         return 0 if ok else 1
 
 def rewrite(case, run):
-    """Replaces the stdout and status sections, keeps every other section."""
+    """Replaces the stdout, stderr and status sections, keeps every other section."""
     with open(case, encoding='utf-8', newline='') as f:
         text = f.read()
     comment = text.split('=== ', 1)[0] if not text.startswith('=== ') else ''
     out = comment
     for head, body in parse(case):
-        if head[0] in ('stdout', 'status'):
+        if head[0] in ('stdout', 'stderr', 'status'):
             continue
         out += '=== ' + ' '.join(head) + '\n' + body
-    out += '=== stdout\n' + run.stdout.decode('cp932') + '=== status\n%d\n' % run.returncode
+    out += '=== stdout\n' + run.stdout.decode('cp932')
+    if run.stderr:
+        out += '=== stderr\n' + run.stderr.decode()
+    out += '=== status\n%d\n' % run.returncode
     with open(case, 'w', encoding='utf-8', newline='') as f:
         f.write(out)
     print('blessed', case)

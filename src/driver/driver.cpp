@@ -1,5 +1,8 @@
 #include "driver/driver.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +79,10 @@ struct RunContext {
     int dump_pass;  // for kOptPassOut: 1..11
     int pass;       // the pass being run
     bool test_each_line;
+    // A full run has opened its main file: when it fails, the object file
+    // of this name must not be left to look like its result.
+    bool object_at_stake;
+    std::string object_name;
 };
 
 RunContext g_ctx;
@@ -327,15 +334,32 @@ void run_pass(const PassDef& def) {
     after_pass(def.pass);
 }
 
-void end_of_run(const char* source) {
+// The object file is put in place last, once the checksum line and all
+// other output have reached standard output: a run that ends with status 1
+// never leaves a new object file.
+void end_of_run() {
     if (assembler_address_pointer() > g_run.maxromsize) {
         out_printf("アドレス・ポインタが %d 語を超えました。停止します。\n", g_run.maxromsize);
         stop_run(1);
     }
-    bool to_file = g_ctx.option != kOptNon;
-    std::string name = to_file ? object_file_name(source) : std::string();
-    if (!write_object(to_file, name.c_str())) stop_run(1);
+    if (g_ctx.option == kOptNon) {
+        write_object(false, "");
+        if (g_run.check_sum) print_checksum();
+        return;
+    }
+    // Every other option word has ended the run before: this is a full run.
+    if (!object_prepare(g_ctx.object_name.c_str())) stop_run(1);
     if (g_run.check_sum) print_checksum();
+    if (!output_finish() || !object_commit()) stop_run(1);
+}
+
+// After a failed run: no temporary object file stays, and a full run that
+// read its main file removes the object file an earlier run left, so that
+// it is not taken for the result of this one. A main file that could not
+// be read (a typo, a bad disk) leaves every file alone, as do option runs.
+void clean_up_failed_run() {
+    object_discard();
+    if (g_ctx.object_at_stake && !g_run.main_unreadable) object_remove_stale(g_ctx.object_name.c_str());
 }
 
 int run(int argc, const char* const* argv) {
@@ -353,12 +377,19 @@ int run(int argc, const char* const* argv) {
         out_printf("\nFile [ %s ] のファイル名が長すぎます\n", source);
         return 1;
     }
-    FILE* main_file = open_source_file(source);
+    struct stat st;
+    FILE* main_file = open_source_file(source, &st);
     if (!main_file) {
+        int err = errno;
         out_printf("\nFile [ %s ] not found!!\n", source);
+        out_note(source, err);
         return 1;
     }
-    file_table_add(source);
+    file_table_set_identity(file_table_add(source), st.st_dev, st.st_ino);
+    if (g_ctx.option == kOptNone) {
+        g_ctx.object_name = object_file_name(source);
+        g_ctx.object_at_stake = true;
+    }
     build_pass1_classes();
     g_ctx.pass = 1;
     g_ctx.test_each_line = false;
@@ -373,7 +404,7 @@ int run(int argc, const char* const* argv) {
     g_record_counter = records;
     after_pass(1);
     for (const PassDef& def : kPasses) run_pass(def);
-    end_of_run(source);
+    end_of_run();
     return 0;
 }
 
@@ -426,12 +457,15 @@ bool write_record_unchanged(const char* const* lines, int count) {
 int run_tarsel(int argc, const char* const* argv, OutputSink sink) {
     output_begin(sink);
     for (int i = 0; i < kMaxGroupLines; i++) g_record.line[i] = g_lines[i];
+    g_ctx.object_at_stake = false;
     int status;
     try {
         status = run(argc, argv);
     } catch (const RunStop& stop) {
         status = stop.status;
     }
-    output_flush();
+    // Output that did not arrive makes any run a failure.
+    if (!output_finish()) status = 1;
+    if (status != 0) clean_up_failed_run();
     return status;
 }

@@ -1,8 +1,10 @@
 #include "driver/output.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "driver/arena.h"
 #include "driver/cp932_table.h"
@@ -12,6 +14,7 @@ namespace {
 OutputSink g_sink;
 auto& g_buf = work_buffer<char[1 << 16]>();
 size_t g_len;
+bool g_failed;  // some output of the run did not reach standard output
 
 // Looks a code point up in the table (binary search); null when absent.
 const Cp932Row* find_row(uint32_t code) {
@@ -47,11 +50,28 @@ constexpr size_t kFormatCap = 2048;
 void output_begin(OutputSink sink) {
     g_sink = sink;
     g_len = 0;
+    g_failed = false;
 }
 
 void output_flush() {
     if (g_len && g_sink.write) g_sink.write(g_sink.ctx, g_buf, g_len);
     g_len = 0;
+}
+
+bool output_finish() {
+    output_flush();
+    if (!g_failed && g_sink.finish && !g_sink.finish(g_sink.ctx)) {
+        g_failed = true;
+        out_note("standard output", errno);
+    }
+    return !g_failed;
+}
+
+void out_note(const char* name, int err, const char* what) {
+    if (!g_sink.note) return;
+    char line[1024];
+    snprintf(line, sizeof line, "tarsel: %s: %s%s%s\n", name, what ? what : "", what ? ": " : "", strerror(err));
+    g_sink.note(g_sink.ctx, line);
 }
 
 void out_bytes(const char* data, size_t n) {
@@ -115,10 +135,20 @@ int format_cp932(char* out, size_t cap, const char* fmt, ...) {
 
 void out_printf(const char* fmt, ...) {
     char text[4096];
-    va_list ap;
+    va_list ap, again;
     va_start(ap, fmt);
+    va_copy(again, ap);
     int n = vformat_cp932(text, sizeof text, fmt, ap);
     va_end(ap);
-    if (n < 0) return;
-    out_bytes(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof text) {
+        out_bytes(text, static_cast<size_t>(n));
+    } else if (n >= 0) {
+        // Only a message with a very long user text (a file name of a whole
+        // command-line argument) gets here: it is printed whole.
+        size_t cap = static_cast<size_t>(n) + 1;
+        std::unique_ptr<char[]> whole(new char[cap]);
+        int m = vformat_cp932(whole.get(), cap, fmt, again);
+        if (m > 0) out_bytes(whole.get(), static_cast<size_t>(m) < cap ? static_cast<size_t>(m) : cap - 1);
+    }
+    va_end(again);
 }

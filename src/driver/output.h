@@ -9,10 +9,23 @@
 struct OutputSink {
     void (*write)(void* ctx, const char* data, size_t n);
     void* ctx;
+    // Optional: pushes what was written on to its destination; false, with
+    // errno set, when any of it could not be written.
+    bool (*finish)(void* ctx) = nullptr;
+    // Optional: one line for standard error, the reason of a file error.
+    void (*note)(void* ctx, const char* line) = nullptr;
 };
 
 void output_begin(OutputSink sink);  // start of a run
 void output_flush();                 // hand what is buffered to the sink
+// Flushes and asks the sink whether everything reached its destination.
+// A failure is noted on standard error once and stays for the run.
+bool output_finish();
+
+// The reason of a file error, "tarsel: NAME: <system text for err>" (with
+// "WHAT: " before the reason when what is given), as one line on standard
+// error; standard output is not touched.
+void out_note(const char* name, int err, const char* what = nullptr);
 
 // Raw bytes, printed exactly as given (stream lines, user text).
 void out_bytes(const char* data, size_t n);

@@ -8,6 +8,7 @@ struct RunState {
     bool check_sum;   // print the checksum at the end
     bool config_end;  // configuration records before the EEPROM records
     bool obj_list;    // pass 11 writes the encoded word on each line
+    bool main_unreadable;  // a read of the main file failed: no file is touched
 
     int maxromsize;         // program-memory words
     int auto_min_address;   // first address of automatic RAM allocation

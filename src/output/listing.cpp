@@ -1,10 +1,12 @@
 // The listings: the generated code of pass 9, 10 or 11 beside the source
 // lines, by re-reading the source files and matching each line against the
 // records of the stream that pass wrote.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "driver/arena.h"
+#include "driver/diag.h"
 #include "driver/output.h"
 #include "driver/text.h"
 #include "output/object.h"
@@ -22,6 +24,7 @@ struct Listing {
     char source[kLineBufferSize];
     char generated[kLineBufferSize];
     LineReader reader;
+    bool read_failed;  // a source file could not be read to its end
 };
 
 Listing& g_list = work_buffer<Listing>();
@@ -98,14 +101,17 @@ void list_source_line(int file, int line) {
     }
 }
 
-// Lists one file; returns false when an include file is missing.
+// Lists one file; returns false when an include file is missing or a file
+// could not be read (read_failed).
 bool list_file(const char* name, int file) {
     FILE* f = open_source_file(name);
     if (!f) {
+        int err = errno;
         if (file == 0)
             out_printf("\nFile [ %s ] not found!!\n", name);
         else
             out_printf("\nInclude file [ %s ] not found!!\n", name);
+        out_note(name, err);
         return false;
     }
     // Include files are read with a reader of their own, the main file's stays open.
@@ -132,6 +138,15 @@ bool list_file(const char* name, int file) {
         }
         list_source_line(file, line);
     }
+    if (r.error) {
+        if (file == 0)
+            out_printf("\nFile [ %s ] が読めません\n", name);
+        else
+            out_printf("\nInclude file [ %s ] が読めません\n", name);
+        out_note(name, r.error);
+        g_list.read_failed = true;
+        ok = false;
+    }
     fclose(f);
     return ok;
 }
@@ -143,5 +158,7 @@ void print_listing(int pass) {
     g_list.stream = s;
     g_list.stream.cursor = s.start;
     g_list.units_left = g_record_counter;
-    list_file(source_file_name(0), 0);
+    g_list.read_failed = false;
+    // A listing cut short by a failed read is no listing: the run fails.
+    if (!list_file(source_file_name(0), 0) && g_list.read_failed) stop_run(1);
 }

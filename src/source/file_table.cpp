@@ -9,6 +9,13 @@ namespace {
 uint32_t g_names[kMaxIncludeFiles + 1];
 int g_count;
 uint32_t g_used;
+
+struct FileIdentity {
+    dev_t dev;
+    ino_t ino;
+    bool known;
+};
+FileIdentity g_identity[kMaxIncludeFiles + 1];
 }  // namespace
 
 void file_table_reset() {
@@ -21,6 +28,7 @@ int file_table_add(const char* name) {
     if (g_count > kMaxIncludeFiles || n > kFileNamesSize - g_used) return -1;
     memcpy(g_arena + kFileNamesAt + g_used, name, n);
     g_names[g_count] = kFileNamesAt + g_used;
+    g_identity[g_count].known = false;
     g_used += static_cast<uint32_t>(n);
     return g_count++;
 }
@@ -31,3 +39,13 @@ const char* source_file_name(int file) {
 }
 
 int file_table_count() { return g_count; }
+
+void file_table_set_identity(int file, dev_t dev, ino_t ino) {
+    if (file >= 0 && file < g_count) g_identity[file] = FileIdentity{dev, ino, true};
+}
+
+bool file_table_holds(dev_t dev, ino_t ino) {
+    for (int k = 0; k < g_count; k++)
+        if (g_identity[k].known && g_identity[k].dev == dev && g_identity[k].ino == ino) return true;
+    return false;
+}

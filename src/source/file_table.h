@@ -2,6 +2,8 @@
 // 1 to 31 the include files' names as written in their #INCLUDE lines. The
 // texts live in the first region of the work arena.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 
 constexpr int kMaxIncludeFiles = 31;
@@ -13,3 +15,10 @@ void file_table_reset();
 int file_table_add(const char* name);
 const char* source_file_name(int file);
 int file_table_count();
+
+// The file behind an entry (device and inode), so that no output of the run
+// replaces a source file under another name (a link, or a name that the
+// object-file name rule maps onto the source itself).
+void file_table_set_identity(int file, dev_t dev, ino_t ino);
+// Whether a file read in this run is the given one.
+bool file_table_holds(dev_t dev, ino_t ino);

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,12 +14,17 @@
 #include "source/file_table.h"
 #include "source/source.h"
 
-FILE* open_source_file(const char* name) {
+FILE* open_source_file(const char* name, struct stat* st) {
     FILE* f = fopen(name, "rb");
     if (!f) return nullptr;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    struct stat own;
+    if (!st) st = &own;
+    int err = 0;
+    if (fstat(fileno(f), st) != 0) err = errno;
+    else if (S_ISDIR(st->st_mode)) err = EISDIR;
+    if (err) {
         fclose(f);
+        errno = err;
         return nullptr;
     }
     return f;
@@ -28,12 +34,19 @@ void line_reader_open(LineReader& r, FILE* f) {
     r.file = f;
     r.pos = r.len = 0;
     r.eof = false;
+    r.error = 0;
 }
 
+// Refills the buffer. A read that fails ends the reading like the end of the
+// file does, but is kept in error: what came before it is not the whole file.
 static bool fill(LineReader& r) {
     if (r.eof) return false;
     r.len = fread(r.buf, 1, sizeof r.buf, r.file);
     r.pos = 0;
+    if (ferror(r.file)) {
+        r.error = errno ? errno : EIO;
+        r.len = 0;
+    }
     if (r.len == 0) r.eof = true;
     return r.len > 0;
 }
@@ -57,7 +70,10 @@ int line_reader_next(LineReader& r, char* line) {
     int n = 0;
     bool any = false, ended = false;
     while (n < kMax && !ended) {
-        if (r.pos == r.len && !fill(r)) break;
+        if (r.pos == r.len && !fill(r)) {
+            if (r.error) return -1;  // no part line taken for a whole one
+            break;
+        }
         any = true;
         n += static_cast<int>(take_bytes(r, line + n, static_cast<size_t>(kMax - n), ended));
     }
@@ -141,15 +157,34 @@ void write_record(SourcePos pos, const char* line) {
     report_record(pos);
 }
 
+// A read of a source file that failed ends the run: the lines before it are
+// not the whole program. The main file's failure is the user's file being
+// unreadable, which leaves every existing file alone (the driver's rule).
+void check_read(const LineReader& r, int file) {
+    if (!r.error) return;
+    const char* name = source_file_name(file);
+    if (file == 0) {
+        g_run.main_unreadable = true;
+        out_printf("\nFile [ %s ] が読めません\n", name);
+    } else {
+        out_printf("\nInclude file [ %s ] が読めません\n", name);
+    }
+    out_note(name, r.error);
+    stop_run(1);
+}
+
 void expand_include(const char* name, SourcePos at) {
     if (g_p1.include_count >= kMaxIncludeFiles) {
         print_prefix(at);
         out_printf(":Include file の数は %d 個以内です\n", kMaxIncludeFiles);
         stop_run(1);
     }
-    FILE* f = open_source_file(name);
+    struct stat st;
+    FILE* f = open_source_file(name, &st);
     if (!f) {
+        int err = errno;
         out_printf("\nInclude file [ %s ] not found!!\n", name);
+        out_note(name, err);
         stop_run(1);
     }
     int k = file_table_add(name);
@@ -158,6 +193,7 @@ void expand_include(const char* name, SourcePos at) {
         out_printf("\nInclude file [ %s ] not found!!\n", name);
         stop_run(1);
     }
+    file_table_set_identity(k, st.st_dev, st.st_ino);
     g_p1.include_count = k;
     LineReader& r = g_p1.reader;
     line_reader_open(r, f);
@@ -176,6 +212,7 @@ void expand_include(const char* name, SourcePos at) {
             if (l[0] == '/' || l[0] == ';' || l[0] == '%' || l[0] == '\n') continue;
             write_record(pos, l);
         }
+        check_read(r, k);
     } catch (...) {
         fclose(f);
         throw;
@@ -221,5 +258,6 @@ int run_pass1(FILE* main_file) {
         }
         write_record(pos, l);
     }
+    check_read(main_reader, 0);
     return g_p1.records;
 }

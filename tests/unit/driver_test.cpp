@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,4 +57,46 @@ TEST(RunTarsel, RepeatedRunsStartClean) {
     EXPECT_EQ(out, first);  // no statistics: #WAR_LEVEL of the last run is gone
     EXPECT_EQ(run({}, out), 1);
     EXPECT_EQ(out, "\ntarsel filename [option] !!\n");
+}
+
+namespace {
+
+// A standard output that takes everything and then reports that it could
+// not write it, as a full disk does.
+struct LostOutput {
+    std::string text, notes;
+    static void write(void* ctx, const char* data, size_t n) { static_cast<LostOutput*>(ctx)->text.append(data, n); }
+    static bool finish(void*) {
+        errno = ENOSPC;
+        return false;
+    }
+    static void note(void* ctx, const char* line) { static_cast<LostOutput*>(ctx)->notes += line; }
+};
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// Output that did not arrive fails every kind of run, once noted; a full run
+// then leaves no object file, neither a new one nor the one an earlier run wrote.
+TEST(RunTarsel, LostOutputFailsTheRun) {
+    std::string good = write_temp("lost.src", "#BITDEF STATUS.ZERO 3 2\n#BITDEF STATUS.CARY 3 0\n"
+                                              "#BITDEF STATUS.RP0 3 5\n\tnop\n");
+    std::string object = ::testing::TempDir() + "lost.obj";
+    std::string out;
+    ASSERT_EQ(run({good.c_str()}, out), 0);
+    ASSERT_TRUE(exists(object));
+    const char* options[] = {"", "non", "pass1_out", "asm_list"};
+    for (const char* option : options) {
+        LostOutput lost;
+        const char* args[] = {"tarsel", good.c_str(), option};
+        int argc = option[0] ? 3 : 2;
+        EXPECT_EQ(run_tarsel(argc, args, OutputSink{LostOutput::write, &lost, LostOutput::finish, LostOutput::note}), 1)
+            << option;
+        EXPECT_EQ(lost.notes, "tarsel: standard output: No space left on device\n") << option;
+    }
+    EXPECT_FALSE(exists(object));
 }

@@ -90,7 +90,7 @@ TEST(ObjectWriter, FileAndFailure) {
     clear_images();
     use(g_program_image, 0, 0x3041);
     std::string name = ::testing::TempDir() + "tarsel_object_test.obj";
-    // An older, longer object file is rewritten and cut to the new length.
+    // An older, longer object file is replaced by the new one, whole.
     std::ofstream(name) << std::string(5000, 'x') << "\n";
     Captured out;
     ASSERT_TRUE(write_object(true, name.c_str()));

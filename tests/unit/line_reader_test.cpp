@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ std::vector<std::string> read_lines(const std::string& bytes) {
         EXPECT_EQ(static_cast<size_t>(n), std::string(line).size());
         lines.push_back(line);
     }
+    EXPECT_EQ(reader.error, 0);
     fclose(f);
     return lines;
 }
@@ -60,4 +62,23 @@ TEST(LineReader, LinesAcrossTheReadBuffer) {
     expect.push_back(std::string(383, 'q') + "\n");
     expect.push_back("z\n");
     EXPECT_EQ(read_lines(in), expect);
+}
+
+// A read that fails is not the end of the file: no line is returned and the
+// reader keeps the error for its caller (a stream open for writing only
+// fails every read).
+TEST(LineReader, FailedReadIsKept) {
+    std::string path = ::testing::TempDir() + "line_reader_write_only";
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("a\n", f);
+    fflush(f);
+    static LineReader reader;
+    line_reader_open(reader, f);
+    char line[kLineBufferSize];
+    EXPECT_EQ(line_reader_next(reader, line), -1);
+    EXPECT_EQ(reader.error, EBADF);
+    EXPECT_EQ(line_reader_next(reader, line), -1);
+    fclose(f);
+    std::remove(path.c_str());
 }

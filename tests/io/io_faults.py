@@ -1,0 +1,456 @@
+#!/usr/bin/env python3
+"""File and I/O faults of whole runs: io_faults.py TARSEL.
+
+Faults a real file system cannot be made to produce on demand (a read that
+fails, a full disk under the object file, a rename or chmod that fails) are
+injected with strace. Every case runs in a fresh folder and checks the exit
+status, standard output and error, the object file (complete old, complete
+new, or removed) and that no temporary file stays behind. The kill loop
+stops compiles at random moments and checks that the object file is always
+the complete old or the complete new file.
+
+Without strace the injected cases are skipped (tools/test-all installs it);
+the others still run. Ends with a line "N passed, N failed"."""
+import collections, glob, os, random, shutil, signal, stat, subprocess, sys, tempfile, threading, time
+
+TARSEL = os.path.abspath(sys.argv[1])
+STRACE = shutil.which('strace')
+
+PRELUDE = ('#DEF STATUS 3\n#BITDEF STATUS.ZERO 3 2\n#BITDEF STATUS.CARY 3 0\n'
+           '#BITDEF STATUS.RP0 3 5\n#MAXROMSIZE 1000h\n')
+
+
+def program(words, value=0, include=False, checksum=False, padding=0):
+    """A main file of `words` movlw lines starting at `value`; optional
+    #INCLUDE inc.src, #CHECK_SUM 1 and comment lines of padding bytes (to
+    make the reader go back to the file for more)."""
+    text = PRELUDE + ('#CHECK_SUM 1\n' if checksum else '')
+    text += (';' + 'c' * 78 + '\n') * (padding // 80)
+    text += '#INCLUDE inc.src\n' if include else ''
+    text += ''.join(' movlw %02Xh\n' % ((value + i) % 256) for i in range(words))
+    return text
+
+
+def include_file(words=2, padding=0):
+    return (';' + 'i' * 78 + '\n') * (padding // 80) + ' nop\n' * words
+
+
+OLD = b':020000000000FE\n:00000001FF\n'  # an earlier run's object file
+
+
+class Folder:
+    """A fresh working folder with the files of one case."""
+
+    def __init__(self, files):
+        self.path = tempfile.mkdtemp(prefix='tarsel-io-')
+        for name, text in files.items():
+            self.write(name, text)
+
+    def write(self, name, data):
+        full = self.file(name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, 'wb') as f:
+            f.write(data.encode() if isinstance(data, str) else data)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def read(self, name):
+        try:
+            with open(self.file(name), 'rb') as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def temps(self):
+        return glob.glob(os.path.join(self.path, '**', '.*.obj.*'), recursive=True)
+
+    def run(self, args, strace=None, **kw):
+        cmd, env = [TARSEL] + args, None
+        if strace:
+            cmd = [STRACE, '-qq', '-o', '/dev/null', '-f'] + strace + cmd
+            # The leak checker of a sanitizer build cannot work under ptrace.
+            env = dict(os.environ, ASAN_OPTIONS='detect_leaks=0')
+        return subprocess.run(cmd, cwd=self.path, capture_output=True, timeout=60, env=env, **kw)
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def expect(cond, what, problems):
+    if not cond:
+        problems.append(what)
+
+
+def new_object(text):
+    """The object file a clean run makes of the text."""
+    f = Folder({'p.src': text, 'inc.src': include_file()})
+    try:
+        run = f.run(['p.src'])
+        assert run.returncode == 0, run.stdout
+        return f.read('p.obj')
+    finally:
+        f.remove()
+
+
+# ---- Faults injected with strace ----
+
+def inject(syscalls, error, when=None, path=None):
+    spec = '%s:error=%s' % (syscalls, error) + (':when=%s' % when if when else '')
+    opts = ['-e', 'trace=' + syscalls, '-e', 'inject=' + spec]
+    return (['-P', path] if path else []) + opts
+
+
+READ_FAIL_MAIN = ('\nFile [ p.src ] が読めません\n'.encode('cp932'), b'tarsel: p.src: Input/output error\n')
+READ_FAIL_INC = ('\nInclude file [ inc.src ] が読めません\n'.encode('cp932'),
+                 b'tarsel: inc.src: Input/output error\n')
+WRITE_FAIL = '\nFile [ p.obj ] が作れません\n'.encode('cp932')
+
+# One injected fault: the main file and include file, the option word, the
+# strace options (the file of -P is made absolute), the expected standard
+# output (None: not compared) and error, the exit status, and what becomes
+# of the old object file: 'old' kept whole, None removed.
+Fault = collections.namedtuple('Fault', 'name main inc option strace out err status fate')
+RENAMES = 'rename,renameat,renameat2'
+BIG = 40000  # bytes of comment lines: the reader needs more than one read
+INJECTED = [
+    Fault('read error at the first read of the main file', program(3, include=True), include_file(), '',
+          inject('read', 'EIO', 1, 'p.src'), *READ_FAIL_MAIN, 1, 'old'),
+    Fault('read error at a later read of the main file', program(3, include=True, padding=BIG), include_file(),
+          '', inject('read', 'EIO', 2, 'p.src'), *READ_FAIL_MAIN, 1, 'old'),
+    Fault('read error at the first read of an include file', program(3, include=True), include_file(), '',
+          inject('read', 'EIO', 1, 'inc.src'), *READ_FAIL_INC, 1, None),
+    Fault('read error at a later read of an include file', program(3, include=True), include_file(padding=BIG),
+          '', inject('read', 'EIO', 2, 'inc.src'), *READ_FAIL_INC, 1, None),
+    Fault('read error while the listing reads the main file again', program(3), '', 'asm_list',
+          inject('read', 'EIO', 3, 'p.src'), None, b'tarsel: p.src: Input/output error\n', 1, 'old'),
+    Fault('full disk under the temporary file', program(3), '', '', inject('write', 'ENOSPC', 1),
+          WRITE_FAIL, b'tarsel: p.obj: No space left on device\n', 1, None),
+    Fault('write error on the temporary file', program(3), '', '', inject('write', 'EIO', 1),
+          WRITE_FAIL, b'tarsel: p.obj: Input/output error\n', 1, None),
+    Fault('chmod of the temporary file fails', program(3), '', '', inject('fchmod', 'EIO'),
+          WRITE_FAIL, b'tarsel: p.obj: Input/output error\n', 1, None),
+    Fault('rename over the old file fails', program(3), '', '', inject(RENAMES, 'EIO'),
+          WRITE_FAIL, b'tarsel: p.obj: Input/output error\n', 1, None),
+    Fault('rename fails after the checksum line was printed', program(3, checksum=True), '', '',
+          inject(RENAMES, 'EXDEV'), None, b'tarsel: p.obj: Invalid cross-device link\n', 1, None),
+]
+
+
+def run_injected(case):
+    f = Folder({'p.src': case.main, 'inc.src': case.inc, 'p.obj': OLD})
+    problems = []
+    try:
+        opts = [f.file(o) if i > 0 and case.strace[i - 1] == '-P' else o for i, o in enumerate(case.strace)]
+        run = f.run(['p.src'] + ([case.option] if case.option else []), strace=opts)
+        expect(run.returncode == case.status, 'exit status %d, expected %d' % (run.returncode, case.status),
+               problems)
+        if case.out is not None:
+            expect(run.stdout == case.out, 'stdout %r' % run.stdout, problems)
+        expect(run.stderr == case.err, 'stderr %r' % run.stderr, problems)
+        obj = f.read('p.obj')
+        if case.fate == 'old':
+            expect(obj == OLD, 'the old object file was changed: %r' % obj, problems)
+        else:
+            expect(obj is None, 'the old object file of a failed run stays', problems)
+        expect(not f.temps(), 'temporary files left: %s' % f.temps(), problems)
+    finally:
+        f.remove()
+    return problems
+
+
+# ---- Standard output ----
+
+def stdout_to(target_path, option, text):
+    """Runs with standard output on target_path; returns the run, the folder."""
+    f = Folder({'p.src': text, 'p.obj': OLD})
+    with open(target_path, 'wb') as out:
+        run = subprocess.run([TARSEL, 'p.src'] + ([option] if option else []), cwd=f.path,
+                             stdout=out, stderr=subprocess.PIPE, timeout=60)
+    return run, f
+
+
+FULL_STDOUT = b'tarsel: standard output: No space left on device\n'
+# option word, program, exit status, stderr, old object file: 'old', 'new', None.
+STDOUT_CASES = [
+    ('non', program(40), 1, FULL_STDOUT, 'old'),
+    ('', program(40, checksum=True), 1, FULL_STDOUT, None),  # a run that prints its checksum
+    ('', program(40), 0, b'', 'new'),                        # nothing to print, nothing lost
+    ('pass1_out', program(40), 1, FULL_STDOUT, 'old'),
+]
+
+
+def test_stdout_full():
+    problems = []
+    for option, text, status, err, fate in STDOUT_CASES:
+        run, f = stdout_to('/dev/full', option, text)
+        try:
+            label = '[%s%s] ' % (option or 'full run', ', checksum' if 'CHECK_SUM' in text else '')
+            expect(run.returncode == status, label + 'exit status %d' % run.returncode, problems)
+            expect(run.stderr == err, label + 'stderr %r' % run.stderr, problems)
+            obj = f.read('p.obj')
+            want = {'old': OLD, 'new': new_object(text), None: None}[fate]
+            expect(obj == want, label + 'object file %r' % (obj or b'')[:40], problems)
+            expect(not f.temps(), label + 'temporary files left', problems)
+        finally:
+            f.remove()
+    return problems
+
+
+def test_stdout_closed_pipe():
+    """A reader that went away: SIGPIPE ends the run as before, after the
+    temporary file was removed; the old object file stays whole."""
+    f = Folder({'p.src': program(40, checksum=True), 'p.obj': OLD})
+    problems = []
+    try:
+        r, w = os.pipe()
+        os.close(r)
+        run = subprocess.run([TARSEL, 'p.src'], cwd=f.path, stdout=w, stderr=subprocess.PIPE, timeout=60)
+        os.close(w)
+        expect(run.returncode == -signal.SIGPIPE, 'exit %d, not SIGPIPE' % run.returncode, problems)
+        expect(f.read('p.obj') == OLD, 'the old object file changed', problems)
+        expect(not f.temps(), 'temporary files left: %s' % f.temps(), problems)
+    finally:
+        f.remove()
+    return problems
+
+
+# ---- Kinds of object files ----
+
+def test_permissions_kept():
+    problems = []
+    text = program(3)
+    for mode in (0o640, 0o604, 0o755):
+        f = Folder({'p.src': text, 'p.obj': OLD})
+        try:
+            os.chmod(f.file('p.obj'), mode)
+            run = f.run(['p.src'])
+            got = stat.S_IMODE(os.stat(f.file('p.obj')).st_mode)
+            expect(run.returncode == 0 and got == mode, 'mode %o became %o' % (mode, got), problems)
+            expect(f.read('p.obj') == new_object(text), 'mode %o: content' % mode, problems)
+        finally:
+            f.remove()
+    # A new file: what the umask leaves of 0666, as open() gives it.
+    f = Folder({'p.src': text})
+    try:
+        f.run(['p.src'], preexec_fn=lambda: os.umask(0o027))
+        got = stat.S_IMODE(os.stat(f.file('p.obj')).st_mode)
+        expect(got == 0o640, 'new file with umask 027: mode %o' % got, problems)
+    finally:
+        f.remove()
+    return problems
+
+
+def test_symlinks():
+    """The links stay links; the file at the end of the chain is replaced,
+    with relative targets taken from each link's own folder."""
+    problems = []
+    text = program(3)
+    f = Folder({'p.src': text, 'out/deep/real.hex': OLD})
+    try:
+        os.symlink('out/link1', f.file('p.obj'))
+        os.symlink('deep/real.hex', f.file('out/link1'))
+        run = f.run(['p.src'])
+        expect(run.returncode == 0, 'exit %d' % run.returncode, problems)
+        expect(os.path.islink(f.file('p.obj')) and os.path.islink(f.file('out/link1')), 'a link was replaced',
+               problems)
+        expect(f.read('out/deep/real.hex') == new_object(text), 'the target was not written', problems)
+        expect(not f.temps(), 'temporary files left', problems)
+    finally:
+        f.remove()
+    f = Folder({'p.src': text})
+    try:
+        os.symlink('loop.obj', f.file('p.obj'))
+        os.symlink('p.obj', f.file('loop.obj'))
+        run = f.run(['p.src'])
+        expect(run.returncode == 1 and run.stdout == WRITE_FAIL, 'a link loop: %r' % run.stdout, problems)
+        expect(run.stderr == b'tarsel: p.obj: Too many levels of symbolic links\n', 'loop: %r' % run.stderr,
+               problems)
+        expect(os.path.islink(f.file('p.obj')), 'the looping link was replaced', problems)
+    finally:
+        f.remove()
+    return problems
+
+
+def test_devices_written_in_place():
+    """/dev/null behind a link and a FIFO are written as they are, never
+    replaced nor removed, also by a failed run."""
+    problems = []
+    text = program(3)
+    f = Folder({'p.src': text, 'bad.src': PRELUDE + ' goto nowhere\n'})
+    try:
+        os.symlink('/dev/null', f.file('p.obj'))
+        os.symlink('/dev/null', f.file('bad.obj'))
+        for src, status in (('p.src', 0), ('bad.src', 1)):
+            run = f.run([src])
+            expect(run.returncode == status, '%s to /dev/null: exit %d' % (src, run.returncode), problems)
+        expect(os.path.islink(f.file('p.obj')) and os.path.islink(f.file('bad.obj')), 'link replaced', problems)
+        expect(stat.S_ISCHR(os.stat('/dev/null').st_mode), '/dev/null is no device any more', problems)
+        os.unlink(f.file('p.obj'))
+        os.mkfifo(f.file('p.obj'))
+        got = []
+        reader = threading.Thread(target=lambda: got.append(open(f.file('p.obj'), 'rb').read()))
+        reader.start()
+        run = f.run(['p.src'])
+        reader.join(10)
+        expect(run.returncode == 0 and got == [new_object(text)], 'FIFO: exit %d, read %r' %
+               (run.returncode, got[:1]), problems)
+        expect(stat.S_ISFIFO(os.lstat(f.file('p.obj')).st_mode), 'the FIFO was replaced', problems)
+        expect(not f.temps(), 'temporary files left', problems)
+    finally:
+        f.remove()
+    return problems
+
+
+# ---- Kills and concurrent compiles ----
+
+# Two programs whose object files differ in length, so that a mix of the
+# two (the new records over the start of the old file) shows.
+LONG, SHORT = program(4000, 0), program(3000, 7)
+
+# Every system call the writing of an object file may make, each a moment
+# at which a run can be killed.
+KILL_POINTS = ['write', 'fchmod', 'fchown', 'close', 'rename,renameat,renameat2', 'ftruncate', 'lseek', 'fsync',
+               'unlink,unlinkat']
+
+
+def test_kill_at_each_step():
+    """SIGKILL (injected by strace) at the first call of each kind while the
+    shorter program replaces the longer one's object file: the file is the
+    complete old or the complete new one."""
+    whole = (new_object(LONG), new_object(SHORT))
+    problems = []
+    for syscalls in KILL_POINTS:
+        f = Folder({'p.src': SHORT, 'p.obj': whole[0]})
+        try:
+            opts = ['-e', 'trace=' + syscalls, '-e', 'inject=%s:signal=SIGKILL:when=1' % syscalls]
+            f.run(['p.src'], strace=opts)
+            obj = f.read('p.obj')
+            expect(obj in whole, 'killed at %s: the object file is neither whole file (%d bytes)'
+                   % (syscalls, len(obj or b'')), problems)
+        finally:
+            f.remove()
+    return problems
+
+
+def test_interrupted():
+    """Ctrl-C, SIGTERM or SIGHUP (injected by strace) while the temporary
+    file exists: the run ends by that signal, as without a handler, after
+    removing the temporary file; the old object file stays whole."""
+    problems = []
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        f = Folder({'p.src': SHORT, 'p.obj': OLD})
+        try:
+            opts = ['-e', 'trace=fchmod', '-e', 'inject=fchmod:signal=%s' % sig.name]
+            run = f.run(['p.src'], strace=opts)
+            expect(run.returncode == -sig, '%s: exit %d' % (sig.name, run.returncode), problems)
+            expect(f.read('p.obj') == OLD, '%s: the old object file changed' % sig.name, problems)
+            expect(not f.temps(), '%s: temporary files left' % sig.name, problems)
+        finally:
+            f.remove()
+    return problems
+
+
+def test_kill_loop():
+    """SIGKILL at random moments of compiles of the two programs, one after
+    the other: the object file is always one of the two whole files. A
+    killed run may leave its temporary file (no handler runs on SIGKILL);
+    those are counted and removed."""
+    sources = {'long': LONG, 'short': SHORT}
+    whole = {name: new_object(text) for name, text in sources.items()}
+    f = Folder({'p.src': LONG})
+    problems, kills, leftovers, done = [], 0, 0, 0
+    rng = random.Random(1)
+    try:
+        # Kills spread over the time a whole compile takes (a sanitizer build is slower).
+        start = time.monotonic()
+        f.run(['p.src'])
+        span = 1.2 * (time.monotonic() - start)
+        deadline = time.monotonic() + 3
+        f.write('p.obj', whole['long'])
+        while time.monotonic() < deadline:
+            f.write('p.src', sources[rng.choice(list(sources))])
+            proc = subprocess.Popen([TARSEL, 'p.src'], cwd=f.path, stdout=subprocess.DEVNULL)
+            time.sleep(rng.uniform(0, span))
+            proc.send_signal(signal.SIGKILL)
+            status = proc.wait()
+            kills += status == -signal.SIGKILL
+            done += status == 0
+            obj = f.read('p.obj')
+            if obj not in whole.values():
+                problems.append('after a kill the object file is neither whole file (%d bytes)' % len(obj or b''))
+                break
+            for t in f.temps():
+                leftovers += 1
+                os.unlink(t)
+        print('  kill loop: %d runs killed, %d finished, %d temporary files left by SIGKILL'
+              % (kills, done, leftovers))
+        expect(kills > 10, 'too few runs were killed (%d)' % kills, problems)
+    finally:
+        f.remove()
+    return problems
+
+
+def test_concurrent_compiles():
+    """prog.src and prog.v2.src map to the same prog.obj: compiled at once,
+    both succeed and the file is always one of the two whole results, also
+    for a reader polling it meanwhile."""
+    obj_a, obj_b = new_object(LONG), new_object(SHORT)
+    f = Folder({'prog.src': LONG, 'prog.v2.src': SHORT, 'prog.obj': obj_a})
+    problems, seen, stop = [], [0], threading.Event()
+
+    def poll():
+        while not stop.is_set():
+            data = f.read('prog.obj')
+            seen[0] += 1
+            if data not in (obj_a, obj_b):
+                problems.append('a reader saw %d bytes that are neither file' % len(data or b''))
+                return
+
+    reader = threading.Thread(target=poll)
+    reader.start()
+    try:
+        for _ in range(25):
+            procs = [subprocess.Popen([TARSEL, s], cwd=f.path, stdout=subprocess.DEVNULL)
+                     for s in ('prog.src', 'prog.v2.src')]
+            codes = [p.wait() for p in procs]
+            expect(codes == [0, 0], 'exit statuses %s' % codes, problems)
+            expect(f.read('prog.obj') in (obj_a, obj_b), 'the object file is neither result', problems)
+            if problems:
+                break
+        expect(not f.temps(), 'temporary files left', problems)
+    finally:
+        stop.set()
+        reader.join()
+        f.remove()
+    print('  concurrent compiles: the reader looked %d times' % seen[0])
+    return problems
+
+
+def main():
+    tests = [('stdout on /dev/full', test_stdout_full), ('stdout a closed pipe', test_stdout_closed_pipe),
+             ('permissions kept', test_permissions_kept), ('symbolic links', test_symlinks),
+             ('devices and FIFOs in place', test_devices_written_in_place),
+             ('kill loop', test_kill_loop), ('concurrent compiles', test_concurrent_compiles)]
+    if STRACE:
+        tests = [('injected: ' + c.name, lambda c=c: run_injected(c)) for c in INJECTED] + tests
+        tests.append(('killed at each step of the writing', test_kill_at_each_step))
+        tests.append(('interrupted while the temporary file exists', test_interrupted))
+    else:
+        print('strace not found: the injected faults are skipped (tools/test-all installs it)')
+    passed = failed = 0
+    for name, test in tests:
+        problems = test()
+        if problems:
+            failed += 1
+            print('FAIL: %s\n    %s' % (name, '\n    '.join(problems)))
+        else:
+            passed += 1
+            print('ok: %s' % name)
+    skipped = 0 if STRACE else len(INJECTED) + 2
+    print('%d passed, %d failed' % (passed, failed) + (', %d skipped' % skipped if skipped else ''))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

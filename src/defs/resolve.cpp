@@ -28,6 +28,8 @@ struct Resolver {
     Selector sel;      // a "(low)" or "(high)" waiting for its operand
     bool jump;         // after CALL or GOTO
     bool done;         // a "#lbl" line is finished
+    int mnemonic;      // the token of the line's instruction word, -1 before one
+    int after_mnemonic;  // the tokens written up to and with that word
     int count;         // tokens written
     size_t n;          // bytes written
     char out[kLineBufferSize];
@@ -131,10 +133,13 @@ bool resolve_bit_suffix(const char* w) {
 // Values of an operand have at most 16 bits; only a decimal can be larger.
 constexpr uint32_t kMaxOperand = 0xFFFF;
 
-// Whether the line is a file instruction with a destination, whose third
-// token is the destination.
-bool is_file_dest_line() {
-    const OpcodeRow* row = find_opcode(g_r.t->token[0]);
+// Whether the operand being resolved is the second operand of a file
+// instruction with a destination: the destination. The instruction need not
+// begin the line ("if ( c ) movf x f"), and its first operand may take
+// several tokens ("(high) x").
+bool is_destination_slot() {
+    if (g_r.mnemonic < 0 || g_r.count != g_r.after_mnemonic + 1) return false;
+    const OpcodeRow* row = find_opcode(g_r.t->token[g_r.mnemonic]);
     return row && row->operands == kFileDest;
 }
 
@@ -151,8 +156,9 @@ void resolve_operand(const char* w, bool unreserved = false) {
         return;
     }
     // The destination of a file instruction may be written as a letter, w
-    // or f: f is kept as a letter too and not read as the number 0x0F.
-    if (g_r.i == 3 && destination_letter(w, strlen(w)) >= 0 && is_file_dest_line()) {
+    // or f: f is kept as a letter too and not read as the number 0x0F. It is
+    // the second operand, whatever tokens the first took ("(high) x").
+    if (destination_letter(w, strlen(w)) >= 0 && is_destination_slot()) {
         write_token(w);
         return;
     }
@@ -273,7 +279,9 @@ void handle_word(const char* w) {
         return;
     }
     if (is_mnemonic_code(code)) {
+        g_r.mnemonic = g_r.i - 1;
         write_token(w);
+        g_r.after_mnemonic = g_r.count;
         if (code == 11 || code == 12) g_r.jump = true;  // CALL, GOTO
         return;
     }
@@ -312,6 +320,7 @@ void resolve_names(const char* line, char* out) {
     split_tokens(line, '\t', 3, g_tokens);
     g_r = Resolver{};
     g_r.t = &g_tokens;
+    g_r.mnemonic = -1;
     out[0] = 0;
     while (g_r.i < g_tokens.count && !failed() && !g_r.done) handle_token();
     // A selector must be followed by its operand on the same line.

@@ -859,6 +859,31 @@ class Do:
         self.body, self.cond, self.level = body, cond, level
 
 
+class Skip:
+    """A skip instruction over a goto to a label of the program, then a body
+    that runs only when the skip is taken: the if of assembly programmers.
+
+        btfss bit / btfsc bit / decfsz x,f / incfsz x,f
+        goto label
+        body
+    label:
+    """
+
+    def __init__(self, kind, operand, body, label):
+        self.kind, self.operand, self.body, self.label = kind, operand, body, label
+
+    def taken(self, s):
+        """Runs the skip instruction; True when it skips the goto."""
+        if self.kind in ('btfss', 'btfsc'):
+            return self.operand.get(s) == (1 if self.kind == 'btfss' else 0)
+        r = (self.operand.get(s) + (1 if self.kind == 'incfsz' else -1)) & 0xFF
+        self.operand.set(s, r)
+        return r == 0
+
+    def reads(self):
+        return self.operand.reads() if isinstance(self.operand, Bit) else set()
+
+
 class Break:
     pass
 
@@ -903,6 +928,7 @@ class Builder:
         self.rng = rng
         self.gen = Gen(rng)
         self.budget = rng.randint(8, 40)
+        self.labels = 0
 
     def block(self, d, depth, loop, level):
         """A list of statements; d: W and flags defined at its start; loop:
@@ -924,6 +950,8 @@ class Builder:
                 stmt = self.do_block(depth, level)
             elif loop and r < 0.31:
                 stmt = self.exit_if(d, loop)
+            elif depth < 3 and r < 0.37:
+                stmt = self.skip_block(d, depth, loop, level)
             else:
                 stmt = self.gen.simple(d)
             out.append(stmt)
@@ -944,6 +972,16 @@ class Builder:
         if self.rng.random() < 0.35:
             els = self.block(inner, depth + 1, loop, level)
         return If(cond, then, els)
+
+    def skip_block(self, d, depth, loop, level):
+        kind = self.rng.choice(['btfss', 'btfsc', 'btfss', 'decfsz', 'incfsz'])
+        if kind.startswith('btf'):
+            operand = ZERO_BIT if 'Z' in d and self.rng.random() < 0.6 else self.gen.source_bit(d, set())
+        else:
+            operand = self.gen.regs(1, registers(self.rng, False))[0]
+        self.labels += 1
+        label = 'l%d' % self.labels
+        return Skip(kind, operand, self.block(set(d), depth + 1, loop, level), label)
 
     def exit_if(self, d, loop):
         """if ( c ) break, or continue in a while loop, or a braced body ending in one."""
@@ -1007,6 +1045,9 @@ def flow(stmt, d):
         return set(stmt.defines) | ({'W'} & d if stmt.keeps_w else set())
     if isinstance(stmt, (Break, Continue)):
         return None
+    if isinstance(stmt, Skip):
+        end = block_flow(stmt.body, d)
+        return set(d) if end is None else set(d) & end
     if isinstance(stmt, If):
         inner = stmt.cond.after(d)
         ends = [block_flow(stmt.then, inner)]
@@ -1055,6 +1096,9 @@ def _valid_block(block, d, loop):
             for part in (stmt.then, stmt.els or []):
                 if _valid_block(part, inner, loop) is False:
                     return False
+        elif isinstance(stmt, Skip):
+            if not stmt.reads() <= d or _valid_block(stmt.body, d, loop) is False:
+                return False
         elif isinstance(stmt, While):
             if _valid_block(stmt.body, stmt.cond.after(set()), 'while') is False:
                 return False
@@ -1085,6 +1129,10 @@ def run_block(block, s):
             raise _Break()
         elif isinstance(stmt, Continue):
             raise _Continue()
+        elif isinstance(stmt, Skip):
+            s.step()
+            if stmt.taken(s):
+                run_block(stmt.body, s)
         elif isinstance(stmt, If):
             if stmt.cond.eval(s):
                 run_block(stmt.then, s)
@@ -1188,6 +1236,12 @@ def _render_block(block, depth, out):
                 out.append(pad + '} else {')
                 _render_block(stmt.els, depth + 1, out)
             out.append(pad + '}')
+        elif isinstance(stmt, Skip):
+            operand = stmt.operand.src + (',f' if stmt.kind.endswith('sz') else '')
+            out.append(pad + '%s %s' % (stmt.kind, operand))
+            out.append(pad + 'goto %s' % stmt.label)
+            _render_block(stmt.body, depth + 1, out)
+            out.append('%s:' % stmt.label)
         elif isinstance(stmt, While):
             out.append(pad + 'while %s {' % stmt.cond.src)
             _render_block(stmt.body, depth + 1, out)
@@ -1214,6 +1268,8 @@ def shrink_candidates(prog):
             if stmt.cond.parts:
                 for part in stmt.cond.parts:
                     yield _replace(prog, path, [If(part, stmt.then, stmt.els, stmt.one_line)])
+        if isinstance(stmt, Skip):
+            yield _replace(prog, path, stmt.body)
         if isinstance(stmt, (While, Do)):
             body = [x for x in stmt.body if not (isinstance(x, Stmt) and x.pinned)]
             if not any(isinstance(x, (Break, Continue)) for x in body):
@@ -1229,7 +1285,7 @@ def _walk(block, path):
             yield from _walk(stmt.then, path + (i, 'then'))
             if stmt.els is not None:
                 yield from _walk(stmt.els, path + (i, 'els'))
-        elif isinstance(stmt, (While, Do)):
+        elif isinstance(stmt, (While, Do, Skip)):
             yield from _walk(stmt.body, path + (i, 'body'))
 
 
@@ -1243,6 +1299,8 @@ def _replace(prog, path, new):
             copy = If(stmt.cond, stmt.then, stmt.els, stmt.one_line)
         elif isinstance(stmt, While):
             copy = While(stmt.cond, stmt.body, stmt.level)
+        elif isinstance(stmt, Skip):
+            copy = Skip(stmt.kind, stmt.operand, stmt.body, stmt.label)
         else:
             copy = Do(stmt.body, stmt.cond, stmt.level)
         setattr(copy, field, rebuild(getattr(stmt, field), path[2:]))

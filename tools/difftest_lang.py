@@ -527,10 +527,8 @@ class Gen:
 
     # -- bit statements --
 
-    def bits(self, n, d):
-        pool = data_bits()
-        chosen = self.rng.sample(pool, n)
-        return chosen
+    def bits(self, n):
+        return self.rng.sample(data_bits(), n)
 
     def source_bit(self, d, avoid):
         """A bit to read: a data bit, or the Z or C flag where it is defined."""
@@ -542,7 +540,7 @@ class Gen:
         return self.pick(options)
 
     def bit_stmt(self, d):
-        b = self.bits(1, d)[0]
+        b = self.bits(1)[0]
         c = self.source_bit(d, {b.src})
         e = self.source_bit(d, {b.src, c.src})
         k = self.rng.randrange(2)
@@ -599,7 +597,7 @@ class Gen:
         if m == 'clrf':
             return Stmt('clrf %s' % x.src, lambda s: (x.set(s, 0), setattr(s, 'Z', 1)), defines='Z', keeps_w=True)
         if m in ('bcf', 'bsf'):
-            b = self.bits(1, d)[0]
+            b = self.bits(1)[0]
             spelled = b.src if '(' in b.src or b.src.startswith('bt') else self.pick(
                 [b.src, '%s %d' % (b.src.split('.')[0], b.bit), '%s,%d' % (b.src.split('.')[0], b.bit)])
             v = int(m == 'bsf')
@@ -1274,8 +1272,6 @@ def shrink_candidates(prog):
             body = [x for x in stmt.body if not (isinstance(x, Stmt) and x.pinned)]
             if not any(isinstance(x, (Break, Continue)) for x in body):
                 yield _replace(prog, path, body)
-        if isinstance(stmt, Stmt) and len(stmt.lines) > 1:
-            pass
 
 
 def _walk(block, path):

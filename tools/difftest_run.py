@@ -72,11 +72,6 @@ def check(tarsel, prog):
     return Outcome('pass', source=source)
 
 
-def same_failure(a, b):
-    """Whether two failing outcomes are the same kind of fault, for the reducer."""
-    return a.kind == b.kind
-
-
 def reduce(tarsel, prog, outcome, deadline):
     """Shrinks a failing program, step by step, while it stays valid and fails alike."""
     best, best_out = prog, outcome
@@ -89,7 +84,8 @@ def reduce(tarsel, prog, outcome, deadline):
             if not lang.valid(cand) or lang.size(cand) >= lang.size(best):
                 continue
             out = check(tarsel, cand)
-            if out.kind != 'pass' and out.kind != 'invalid' and same_failure(out, best_out):
+            # the same kind of failure: a mismatch stays a mismatch
+            if out.kind == best_out.kind:
                 best, best_out, changed = cand, out, True
                 break
     return best, best_out

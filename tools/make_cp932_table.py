@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Rebuild src/driver/cp932_table.h from the non-ASCII characters used in src/.
+"""Rebuild src/base/cp932_table.h from the non-ASCII characters used in src/.
 
 The compiler keeps its messages as UTF-8 in the code and prints them as
 code page 932 bytes through this table. Run this after adding a message
@@ -9,7 +9,7 @@ table covers every character used in the sources (exit status 1 if not).
 import pathlib, sys
 
 root = pathlib.Path(__file__).resolve().parent.parent
-table = root / 'src/driver/cp932_table.h'
+table = root / 'src/base/cp932_table.h'
 
 def used_chars():
     chars = set()

@@ -11,11 +11,11 @@
 #include "assemble/opcodes.h"
 #include "assemble/labels.h"
 #include "defs/number.h"
-#include "driver/arena.h"
-#include "driver/digits.h"
-#include "driver/output.h"
-#include "driver/run_state.h"
-#include "driver/text.h"
+#include "base/arena.h"
+#include "base/digits.h"
+#include "base/output.h"
+#include "base/run_state.h"
+#include "base/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Pass 11: label addresses, then the encoding of every instruction.
 #pragma once
-#include "driver/pass.h"
+#include "base/pass.h"
 
 void pass11_prepare();                    // images cleared, label table emptied
 int pass11_label_record(PassRecord& rec);  // first reading: label addresses

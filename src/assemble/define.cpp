@@ -6,9 +6,9 @@
 #include "assemble/assembler.h"
 #include "assemble/images.h"
 #include "assemble/labels.h"
-#include "driver/output.h"
-#include "driver/run_state.h"
-#include "driver/text.h"
+#include "base/output.h"
+#include "base/run_state.h"
+#include "base/text.h"
 
 int g_address_pointer;
 int g_last_address;

@@ -5,8 +5,8 @@
 #include "assemble/assembler.h"
 #include "assemble/images.h"
 #include "assemble/opcodes.h"
-#include "driver/run_state.h"
-#include "driver/text.h"
+#include "base/run_state.h"
+#include "base/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "assemble/images.h"
 
-#include "driver/arena.h"
+#include "base/arena.h"
 
 ImageEntry (&g_program_image)[kProgramWords] = work_buffer<ImageEntry[kProgramWords]>();
 ImageEntry (&g_config_image)[kConfigWords] = work_buffer<ImageEntry[kConfigWords]>();

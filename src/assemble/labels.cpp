@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/arena.h"
-#include "driver/diag.h"
-#include "driver/output.h"
+#include "base/arena.h"
+#include "base/diag.h"
+#include "base/output.h"
 
 namespace {
 

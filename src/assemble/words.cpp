@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "assemble/assembler.h"
-#include "driver/text.h"
+#include "base/text.h"
 
 namespace {
 

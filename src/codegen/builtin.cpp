@@ -6,8 +6,8 @@
 
 #include "codegen/codegen.h"
 #include "defs/tokens.h"
-#include "driver/diag.h"
-#include "driver/text.h"
+#include "base/diag.h"
+#include "base/text.h"
 
 // return ( #k ) and return ( ); any other return goes on as a mnemonic line.
 int generate_return_form() {

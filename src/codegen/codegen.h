@@ -7,7 +7,7 @@
 #pragma once
 #include <cstring>
 
-#include "driver/pass.h"
+#include "base/pass.h"
 
 void pass9_prepare();
 int pass9_record(PassRecord& rec, bool& again);

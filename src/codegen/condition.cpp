@@ -11,7 +11,7 @@
 
 #include "codegen/codegen.h"
 #include "codegen/condition.h"
-#include "driver/diag.h"
+#include "base/diag.h"
 
 namespace {
 

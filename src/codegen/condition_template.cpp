@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "codegen/codegen.h"
-#include "driver/digits.h"
+#include "base/digits.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // reads a flag that means nothing.
 #include "assemble/opcodes.h"
 #include "codegen/codegen.h"
-#include "driver/diag.h"
-#include "driver/text.h"
+#include "base/diag.h"
+#include "base/text.h"
 
 FlagState g_flag_state;
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "codegen/codegen.h"
-#include "driver/diag.h"
-#include "driver/digits.h"
+#include "base/diag.h"
+#include "base/digits.h"
 
 char g_word[kWordSlots][kSlotSize];
 char g_line_buffer[kLineSlots][kSlotSize];

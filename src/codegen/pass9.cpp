@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "codegen/codegen.h"
-#include "driver/diag.h"
-#include "driver/digits.h"
+#include "base/diag.h"
+#include "base/digits.h"
 
 namespace {
 

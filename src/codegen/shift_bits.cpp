@@ -8,8 +8,8 @@
 
 #include "codegen/assignment.h"
 #include "codegen/codegen.h"
-#include "driver/diag.h"
-#include "driver/text.h"
+#include "base/diag.h"
+#include "base/text.h"
 
 namespace {
 

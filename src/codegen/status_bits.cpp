@@ -2,7 +2,7 @@
 // per run from the bit definitions STATUS.ZERO, STATUS.CARY and STATUS.RP0.
 #include "codegen/codegen.h"
 #include "defs/symbols.h"
-#include "driver/diag.h"
+#include "base/diag.h"
 
 StatusBits g_status_bits;
 

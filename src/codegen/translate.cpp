@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "codegen/codegen.h"
-#include "driver/diag.h"
-#include "driver/text.h"
+#include "base/diag.h"
+#include "base/text.h"
 
 Statement g_statement;
 

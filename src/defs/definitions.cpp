@@ -9,9 +9,9 @@
 #include "defs/message.h"
 #include "defs/number.h"
 #include "defs/symbols.h"
-#include "driver/diag.h"
-#include "driver/run_state.h"
-#include "driver/text.h"
+#include "base/diag.h"
+#include "base/run_state.h"
+#include "base/text.h"
 #include "source/charcheck.h"
 
 namespace {

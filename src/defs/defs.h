@@ -1,7 +1,9 @@
 // Passes 2 and 3: directives and definitions, then name resolution.
 #pragma once
-#include "driver/pass.h"
+#include "base/pass.h"
 
+void settings_default();  // the settings before any directive
+void print_settings();    // the settings block of the statistics, after pass 2
 void pass2_prepare();   // pass-2 classes, settings to defaults, symbol table emptied
 int pass2_record(PassRecord& rec, bool& again);
 void pass3_prepare();

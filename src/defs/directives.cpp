@@ -10,10 +10,10 @@
 #include "defs/number.h"
 #include "defs/symbols.h"
 #include "defs/tokens.h"
-#include "driver/arena.h"
-#include "driver/output.h"
-#include "driver/run_state.h"
-#include "driver/text.h"
+#include "base/arena.h"
+#include "base/output.h"
+#include "base/run_state.h"
+#include "base/text.h"
 #include "source/charcheck.h"
 
 namespace {
@@ -354,4 +354,26 @@ int pass2_record(PassRecord& rec, bool&) {
     process_directive(rec.line[1], out);
     write_line(g_error_state != kNoError ? g_message : out);
     return 1;
+}
+
+// The settings before any directive of the program changes them.
+void settings_default() {
+    g_run.maxromsize = 1024;
+    g_run.auto_min_address = 0x0C;
+    g_run.auto_next_address = 0x0C;
+    g_run.auto_max_address = 0x2F;
+    g_run.data_mem_size = 64;
+    g_run.data_mem_pointer = 0;
+    g_run.set_maxromsize = g_run.set_auto_min = g_run.set_auto_max = g_run.set_data_mem_size = false;
+}
+
+// The settings block of the statistics, printed after pass 2.
+void print_settings() {
+    out_printf("MAXROMSIZE       = %d (word)\n", g_run.maxromsize);
+    out_printf("AUTO_MIN_ADDRESS = %02xh\n", g_run.auto_min_address);
+    out_printf("AUTO_MAX_ADDRESS = %02xh\n", g_run.auto_max_address);
+    out_printf("自動割付Ram残り  = %d\n", g_run.auto_max_address - g_run.auto_next_address + 1);
+    out_printf("Data EEPROM size = %d\n", g_run.data_mem_size);
+    out_printf("Mojiretu adr.tbl.= %d (%%)\n", symbol_count() * 100 / kSymbolSlots);
+    out_printf("Mojiretu buf.    = %d (%%)\n", symbol_bytes() * 100 / static_cast<int>(kSymbolRecordsSize));
 }

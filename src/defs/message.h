@@ -1,8 +1,8 @@
 // A fixed message chosen at run time (no arguments): converted like the
 // format of set_error and left as the record's message.
 #pragma once
-#include "driver/diag.h"
-#include "driver/output.h"
+#include "base/diag.h"
+#include "base/output.h"
 
 inline void set_error_text(int level, const char* utf8) {
     utf8_to_cp932(utf8, g_message, kMessageSize);

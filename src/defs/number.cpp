@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "defs/message.h"
-#include "driver/diag.h"
+#include "base/diag.h"
 
 namespace {
 

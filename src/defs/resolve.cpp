@@ -14,9 +14,9 @@
 #include "defs/reserved.h"
 #include "defs/symbols.h"
 #include "defs/tokens.h"
-#include "driver/arena.h"
-#include "driver/digits.h"
-#include "driver/text.h"
+#include "base/arena.h"
+#include "base/digits.h"
+#include "base/text.h"
 #include "source/charcheck.h"
 
 namespace {

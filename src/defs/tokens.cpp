@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/digits.h"
-#include "driver/text.h"
+#include "base/digits.h"
+#include "base/text.h"
 
 void split_tokens(const char* line, char separator, int start, TokenList& out) {
     out.count = 0;

@@ -1,7 +1,7 @@
 // Token lists: a record line split into its tokens, and written back as the
 // tab-separated line of passes 2 to 4 ("%2d", then a tab before each token).
 #pragma once
-#include "driver/arena.h"
+#include "base/arena.h"
 
 // A line of kLineBufferSize bytes splits into at most this many tokens.
 constexpr int kMaxTokens = kLineBufferSize / 2 + 1;

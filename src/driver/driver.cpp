@@ -11,30 +11,21 @@
 #include "assemble/assemble.h"
 #include "codegen/codegen.h"
 #include "defs/defs.h"
-#include "driver/arena.h"
-#include "driver/diag.h"
-#include "driver/output.h"
-#include "driver/pass.h"
-#include "driver/run_state.h"
-#include "driver/text.h"
+#include "base/arena.h"
+#include "base/diag.h"
+#include "base/output.h"
+#include "base/pass.h"
+#include "base/run_state.h"
+#include "base/text.h"
 #include "front/front.h"
 #include "optimize/optimize.h"
 #include "output/object.h"
 #include "source/charcheck.h"
-#include "source/file_table.h"
+#include "base/file_table.h"
 #include "source/source.h"
 
 RunState g_run;
 
-void settings_default() {
-    g_run.maxromsize = 1024;
-    g_run.auto_min_address = 0x0C;
-    g_run.auto_next_address = 0x0C;
-    g_run.auto_max_address = 0x2F;
-    g_run.data_mem_size = 64;
-    g_run.data_mem_pointer = 0;
-    g_run.set_maxromsize = g_run.set_auto_min = g_run.set_auto_max = g_run.set_data_mem_size = false;
-}
 
 namespace {
 
@@ -203,15 +194,6 @@ void print_stream_statistics(int pass) {
         out_printf("Pass%d buf. = %d (%%)\n", pass, percent);
 }
 
-void print_settings_block() {
-    out_printf("MAXROMSIZE       = %d (word)\n", g_run.maxromsize);
-    out_printf("AUTO_MIN_ADDRESS = %02xh\n", g_run.auto_min_address);
-    out_printf("AUTO_MAX_ADDRESS = %02xh\n", g_run.auto_max_address);
-    out_printf("自動割付Ram残り  = %d\n", g_run.auto_max_address - g_run.auto_next_address + 1);
-    out_printf("Data EEPROM size = %d\n", g_run.data_mem_size);
-    out_printf("Mojiretu adr.tbl.= %d (%%)\n", symbol_count() * 100 / 2048);
-    out_printf("Mojiretu buf.    = %d (%%)\n", symbol_bytes() * 100 / 32768);
-}
 
 // Prints the stream pass n wrote, as many records as the counter says.
 void dump_stream(int pass) {
@@ -247,11 +229,11 @@ void after_pass_options(int pass) {
 void after_pass(int pass) {
     if (g_error_flag) stop_run(1);
     if (g_run.war_level) {
-        if (pass == 2) print_settings_block();
+        if (pass == 2) print_settings();
         print_stream_statistics(pass);
         if (pass == 11) {
-            out_printf("Lbl adr. tbl. = %d (%%)\n", label_count() * 100 / 2048);
-            out_printf("Lbl buf.      = %d (%%)\n", label_bytes() * 100 / 32768);
+            out_printf("Lbl adr. tbl. = %d (%%)\n", label_count() * 100 / kLabelSlots);
+            out_printf("Lbl buf.      = %d (%%)\n", label_bytes() * 100 / static_cast<int>(kLabelRecordsSize));
         }
     }
     after_pass_options(pass);

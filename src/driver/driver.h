@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "driver/output.h"
+#include "base/output.h"
 
 // Runs the compiler as `tarsel filename [option]` would (argv[0] is the
 // program name) and returns the exit status. All output goes to sink.

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "defs/tokens.h"
-#include "driver/diag.h"
-#include "driver/output.h"
+#include "base/diag.h"
+#include "base/output.h"
 #include "front/front.h"
 #include "front/records.h"
 

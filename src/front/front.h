@@ -1,6 +1,6 @@
 // Passes 4 to 8: the structured statement front end.
 #pragma once
-#include "driver/pass.h"
+#include "base/pass.h"
 
 void pass4_prepare();
 int pass4_record(PassRecord& rec, bool& again);

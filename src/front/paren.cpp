@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "defs/tokens.h"
-#include "driver/diag.h"
+#include "base/diag.h"
 #include "front/front.h"
 #include "front/records.h"
 

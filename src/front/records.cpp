@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/arena.h"
-#include "driver/digits.h"
-#include "driver/pass.h"
-#include "driver/text.h"
+#include "base/arena.h"
+#include "base/digits.h"
+#include "base/pass.h"
+#include "base/text.h"
 
 SlotRecord (&g_slot)[kSlotCount] = work_buffer<SlotRecord[kSlotCount]>();
 

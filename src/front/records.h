@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "driver/arena.h"
+#include "base/arena.h"
 
 // Line indices of a statement record.
 enum RecordLine { kHeader = 0, kKindLine = 1, kClassLine = 2, kTextLine = 3, kRecordLines = 4 };

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "defs/reserved.h"
-#include "driver/arena.h"
-#include "driver/diag.h"
-#include "driver/text.h"
+#include "base/arena.h"
+#include "base/diag.h"
+#include "base/text.h"
 #include "front/front.h"
 #include "front/records.h"
 #include "source/charcheck.h"

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/pass.h"
+#include "base/pass.h"
 
 void pass10_prepare();
 int pass10_record(PassRecord& rec, bool& again);

@@ -3,8 +3,8 @@
 // at its end, and lets the first peephole sweep look at every line written.
 #include <cstring>
 
-#include "driver/arena.h"
-#include "driver/digits.h"
+#include "base/arena.h"
+#include "base/digits.h"
 #include "optimize/optimize.h"
 
 void pass10_prepare() { peephole_reset(); }

@@ -8,8 +8,8 @@
 
 #include "assemble/opcodes.h"
 #include "codegen/codegen.h"
-#include "driver/arena.h"
-#include "driver/text.h"
+#include "base/arena.h"
+#include "base/text.h"
 #include "optimize/optimize.h"
 
 namespace {
@@ -259,7 +259,7 @@ constexpr int kMaxCandidates = 4096;
 // A program may place more names than the assembler takes (it refuses them
 // later): names beyond kMaxPlaced are not indexed, and a jump to one is not
 // followed. The table never fills, so every probe ends at an empty slot.
-constexpr uint32_t kLabelSlots = 4096;  // a power of two above the 2047 labels
+constexpr uint32_t kIndexSlots = 4096;  // a power of two above the 2047 labels
 constexpr int kMaxPlaced = 3072;
 
 struct IncDecSweep {
@@ -267,7 +267,7 @@ struct IncDecSweep {
     int candidates;
     Candidate candidate[kMaxCandidates];
     int placed;
-    uint32_t label[kLabelSlots];
+    uint32_t label[kIndexSlots];
     uint32_t end;  // the end of the stream
     char z_bit[32];
 };
@@ -298,8 +298,8 @@ Word placed_name(uint32_t at) {
 
 // The slot of a name: where it is, or the empty slot where it would go.
 uint32_t& label_slot(Word name) {
-    uint32_t k = hash_name(name) & (kLabelSlots - 1);
-    while (g_sweep.label[k] && !same(placed_name(g_sweep.label[k]), name)) k = (k + 1) & (kLabelSlots - 1);
+    uint32_t k = hash_name(name) & (kIndexSlots - 1);
+    while (g_sweep.label[k] && !same(placed_name(g_sweep.label[k]), name)) k = (k + 1) & (kIndexSlots - 1);
     return g_sweep.label[k];
 }
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/arena.h"
-#include "driver/diag.h"
-#include "driver/output.h"
-#include "driver/text.h"
+#include "base/arena.h"
+#include "base/diag.h"
+#include "base/output.h"
+#include "base/text.h"
 #include "output/object.h"
-#include "source/file_table.h"
+#include "base/file_table.h"
 #include "source/source.h"
 
 namespace {

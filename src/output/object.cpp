@@ -18,11 +18,11 @@
 #include <cstring>
 
 #include "assemble/images.h"
-#include "driver/arena.h"
-#include "driver/digits.h"
-#include "driver/output.h"
-#include "driver/run_state.h"
-#include "source/file_table.h"
+#include "base/arena.h"
+#include "base/digits.h"
+#include "base/output.h"
+#include "base/run_state.h"
+#include "base/file_table.h"
 
 namespace {
 

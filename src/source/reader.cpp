@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/arena.h"
-#include "driver/diag.h"
-#include "driver/digits.h"
-#include "driver/output.h"
-#include "driver/pass.h"
-#include "driver/run_state.h"
+#include "base/arena.h"
+#include "base/diag.h"
+#include "base/digits.h"
+#include "base/output.h"
+#include "base/pass.h"
+#include "base/run_state.h"
 #include "source/charcheck.h"
-#include "source/file_table.h"
+#include "base/file_table.h"
 #include "source/source.h"
 
 FILE* open_source_file(const char* name, struct stat* st) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/arena.h"
+#include "base/arena.h"
 
 TEST(PassStream, PercentTruncatesJustBelowAQuarter) {
     arena_reset();

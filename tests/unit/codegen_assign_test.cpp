@@ -7,9 +7,9 @@
 
 #include "codegen/codegen.h"
 #include "codegen/shape_template.h"
-#include "driver/arena.h"
-#include "driver/output.h"
-#include "driver/pass.h"
+#include "base/arena.h"
+#include "base/output.h"
+#include "base/pass.h"
 
 namespace {
 

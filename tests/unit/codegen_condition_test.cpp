@@ -4,8 +4,8 @@
 #include <string>
 
 #include "codegen/codegen.h"
-#include "driver/diag.h"
-#include "driver/output.h"
+#include "base/diag.h"
+#include "base/output.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "codegen/codegen.h"
-#include "driver/arena.h"
-#include "driver/pass.h"
+#include "base/arena.h"
+#include "base/pass.h"
 
 namespace {
 

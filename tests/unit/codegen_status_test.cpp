@@ -5,9 +5,9 @@
 
 #include "codegen/codegen.h"
 #include "defs/symbols.h"
-#include "driver/arena.h"
-#include "driver/output.h"
-#include "driver/pass.h"
+#include "base/arena.h"
+#include "base/output.h"
+#include "base/pass.h"
 
 namespace {
 

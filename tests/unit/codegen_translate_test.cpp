@@ -4,9 +4,9 @@
 #include <string>
 
 #include "codegen/codegen.h"
-#include "driver/arena.h"
-#include "driver/output.h"
-#include "driver/pass.h"
+#include "base/arena.h"
+#include "base/output.h"
+#include "base/pass.h"
 
 namespace {
 

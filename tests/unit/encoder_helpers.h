@@ -6,9 +6,10 @@
 
 #include "assemble/assemble.h"
 #include "assemble/assembler.h"
-#include "driver/arena.h"
-#include "driver/output.h"
-#include "driver/run_state.h"
+#include "base/arena.h"
+#include "base/output.h"
+#include "base/run_state.h"
+#include "defs/defs.h"
 
 inline std::string cp932(const char* utf8) {
     char buf[1024];

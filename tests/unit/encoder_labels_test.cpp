@@ -3,7 +3,7 @@
 #include <string>
 
 #include "assemble/labels.h"
-#include "driver/diag.h"
+#include "base/diag.h"
 #include "encoder_helpers.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "assemble/images.h"
-#include "driver/diag.h"
+#include "base/diag.h"
 #include "encoder_helpers.h"
 
 namespace {

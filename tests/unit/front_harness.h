@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/arena.h"
-#include "driver/diag.h"
-#include "driver/output.h"
-#include "driver/pass.h"
+#include "base/arena.h"
+#include "base/diag.h"
+#include "base/output.h"
+#include "base/pass.h"
 #include "front/front.h"
 #include "front/records.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/arena.h"
+#include "base/arena.h"
 #include "source/source.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "codegen/codegen.h"
-#include "driver/arena.h"
-#include "driver/pass.h"
+#include "base/arena.h"
+#include "base/pass.h"
 #include "optimize/optimize.h"
 
 namespace {

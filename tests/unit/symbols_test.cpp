@@ -3,8 +3,8 @@
 #include <string>
 
 #include "defs/symbols.h"
-#include "driver/diag.h"
-#include "driver/output.h"
+#include "base/diag.h"
+#include "base/output.h"
 
 namespace {
 

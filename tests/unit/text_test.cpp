@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "driver/output.h"
-#include "driver/text.h"
+#include "base/output.h"
+#include "base/text.h"
 
 TEST(SameWord, FoldsOnlyAsciiLetters) {
     EXPECT_TRUE(same_word("movwf", "MOVWF"));

@@ -1,11 +1,11 @@
-#include "driver/diag.h"
+#include "base/diag.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "driver/output.h"
-#include "driver/run_state.h"
-#include "source/file_table.h"
+#include "base/output.h"
+#include "base/run_state.h"
+#include "base/file_table.h"
 
 int g_error_state;
 char g_message[kMessageSize];

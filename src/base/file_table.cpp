@@ -1,8 +1,8 @@
-#include "source/file_table.h"
+#include "base/file_table.h"
 
 #include <cstring>
 
-#include "driver/arena.h"
+#include "base/arena.h"
 
 namespace {
 // Offsets of the names inside the file-name region.

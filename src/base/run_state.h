@@ -23,5 +23,3 @@ struct RunState {
 
 extern RunState g_run;
 
-// The settings' defaults, given right before pass 2.
-void settings_default();

@@ -1,8 +1,8 @@
 // What a pass routine sees of the driver: the record it is given and the
 // means to write its output into the stream of the current pass.
 #pragma once
-#include "driver/arena.h"
-#include "driver/diag.h"
+#include "base/arena.h"
+#include "base/diag.h"
 
 // Lines of one input record or line group, header included.
 constexpr int kMaxGroupLines = 128;

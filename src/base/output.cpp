@@ -1,4 +1,4 @@
-#include "driver/output.h"
+#include "base/output.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "driver/arena.h"
-#include "driver/cp932_table.h"
+#include "base/arena.h"
+#include "base/cp932_table.h"
 
 namespace {
 

@@ -18,6 +18,9 @@ constexpr uint32_t kSymbolRecordsAt = 0x04000, kSymbolRecordsSize = 0x8000;
 constexpr uint32_t kOddStreamAt = 0x0C000, kEvenStreamAt = 0x3C000, kStreamSize = 0x30000;
 constexpr uint32_t kLabelSlotsAt = 0x6C000, kLabelSlotsSize = 0x2000;
 constexpr uint32_t kLabelRecordsAt = 0x6E000, kLabelRecordsSize = 0x8000;
+// A slot table holds one four-byte slot per record: the statistics count
+// the records against these.
+constexpr int kSymbolSlots = kSymbolSlotsSize / 4, kLabelSlots = kLabelSlotsSize / 4;
 
 // A stream counts as full once this many bytes of it are used.
 constexpr uint32_t kStreamFullAt = 0x2FF00;

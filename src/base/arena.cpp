@@ -1,4 +1,4 @@
-#include "driver/arena.h"
+#include "base/arena.h"
 
 #include <cstdio>
 #include <cstdlib>

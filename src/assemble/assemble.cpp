@@ -20,8 +20,15 @@
 namespace {
 
 auto& g_results = work_buffer<char[kMaxGroupLines][kSlotSize]>();
+// Whether a ResultLine holds a message: reported when the group is done.
+bool g_fault[kMaxGroupLines];
 
-const char kLineTooLong[] = ":この行は長すぎて処理できません\n";
+// Stores a result line of n bytes (and a zero) that fits its slot.
+void put_fitting(int i, const char* text, size_t n) {
+    memcpy(g_results[i], text, n);
+    g_results[i][n] = 0;
+    g_fault[i] = false;
+}
 
 // Stores a result line built in `text` (n bytes, then a zero), as put_result
 // does, without a format: the common lines are written by hand.
@@ -29,13 +36,15 @@ const char kLineTooLong[] = ":この行は長すぎて処理できません\n";
 bool put_built(int i, const char* text, char* end) {
     size_t n = static_cast<size_t>(end - text);
     if (n >= static_cast<size_t>(kSlotSize)) {
-        put_message(i, kLineTooLong);
+        put_fault(i, Msg::kLineTooLongForSlot);
         return false;
     }
-    memcpy(g_results[i], text, n);
-    g_results[i][n] = 0;
+    put_fitting(i, text, n);
     return true;
 }
+
+// A fixed line that is no message ("----", a blank).
+void put_line(int i, const char* text) { put_fitting(i, text, strlen(text)); }
 
 // "XXXX " and the text: the address of an instruction in front of its line.
 bool put_address_line(int i, int address, const char* text) {
@@ -65,23 +74,23 @@ void result_label(int i, const char* name) {
         *p++ = '\n';
         put_built(i, out, p);
     } else {
-        put_message(i, " \n");
+        put_line(i, " \n");
     }
 }
 
 void result_eeprom(int i, const LineWords& w) {
     int address = operand_value(w.word[1]), data = operand_value(w.word[2]);
     if (address >= kEepromBytes) {
-        put_message(i, ":#dat で指定したアドレスが不正です\n");
+        put_fault(i, Msg::kDatAddress);
         return;
     }
     ImageEntry& e = g_eeprom_image[address];
     if (e.used) {
-        put_message(i, ":#dat で重複したアドレスが指定されました\n");
+        put_fault(i, Msg::kDatDuplicate);
         return;
     }
     if (data > 0xFF) {
-        put_message(i, ":#dat で 8bit 以上のデータが指定されました\n");
+        put_fault(i, Msg::kDatDataBeyond);
         return;
     }
     e = ImageEntry{data, true};
@@ -90,21 +99,21 @@ void result_eeprom(int i, const LineWords& w) {
 
 void result_config(int i, const LineWords& w) {
     if (w.word[1][0] != '%' || w.word[2][0] != '%') {
-        put_message(i, ":#cnf adr data で adr が不正,又は未定義\n");
+        put_fault(i, Msg::kCnfUndefined);
         return;
     }
     int address = operand_value(w.word[1]), data = operand_value(w.word[2]);
     if (address < kConfigBase || address >= kConfigBase + kConfigWords) {
-        put_message(i, ":#cnf で指定したアドレスが不正です\n");
+        put_fault(i, Msg::kCnfAddress);
         return;
     }
     ImageEntry& e = g_config_image[address - kConfigBase];
     if (e.used) {
-        put_message(i, ":#cnf で重複したアドレスが指定されました\n");
+        put_fault(i, Msg::kCnfDuplicate);
         return;
     }
     if (data > 0x3FFF) {
-        put_message(i, ":#cnf で 14bit 以上のデータが指定されました\n");
+        put_fault(i, Msg::kCnfDataBeyond);
         return;
     }
     e = ImageEntry{data, true};
@@ -114,11 +123,11 @@ void result_config(int i, const LineWords& w) {
 void result_print(int i, const char* name) {
     int kind, address;
     if (!find_label(name, kind, address)) {
-        put_result(i, ":#print で指定した [%s] は見つかりませんでした\n", name);
+        put_fault(i, Msg::kPrintLabelMissing, name);
         return;
     }
     out_printf("#lbl %s = 0x%04X \n", name, address);
-    put_result(i, "----\n");
+    put_line(i, "----\n");
 }
 
 // "+N", N decimal: N words ahead, less one for every marker line among the
@@ -176,12 +185,12 @@ bool jump_target(char* const* lines, int count, int i, const char* operand, int&
     if (is_local_reference(operand)) {
         bool forward = operand[1] == 'f' || operand[1] == 'F';
         if (find_local_label(operand[0], g_address_pointer, forward, target)) return true;
-        put_result(i, ":ローカル・ラベル [ %c ] は見つかりませんでした\n", operand[0]);
+        put_fault(i, Msg::kLocalLabelMissing, operand[0]);
         return false;
     }
     if (is_system_label_name(operand)) {
         if (system_target(operand, target)) return true;
-        put_result(i, ":システム・ラベル [ %s ] は見つかりませんでした\n", operand);
+        put_fault(i, Msg::kSystemLabelMissing, operand);
         return false;
     }
     int kind;
@@ -192,8 +201,7 @@ bool jump_target(char* const* lines, int count, int i, const char* operand, int&
         target = value > 0xFFFFFFF ? 0xFFFFFFF : static_cast<int>(value);
         return true;
     }
-    g_error_state = kNoError;  // only asked whether it is a number
-    put_result(i, ":ラベル [ %s ] は見つかりませんでした\n", operand);
+    put_fault(i, Msg::kLabelMissing, operand);
     return false;
 }
 
@@ -204,7 +212,7 @@ void assemble_jump(char* const* lines, int count, int i, const LineWords& w) {
         return;
     }
     if (target > g_last_address) {
-        put_message(i, ":最終アドレスより後のアドレスに分岐しています\n");
+        put_fault(i, Msg::kJumpBeyondLast);
         return;
     }
     char text[kLineBufferSize];
@@ -226,7 +234,7 @@ void assemble_directive(int i, const LineWords& w) {
         result_label(i, w.word[1]);
     } else if (same_word(first, "#org")) {
         g_address_pointer = operand_value(w.word[1]);
-        put_message(i, "----\n");
+        put_line(i, "----\n");
     } else if (same_word(first, "#dat")) {
         result_eeprom(i, w);
     } else if (same_word(first, "#cnf")) {
@@ -234,14 +242,14 @@ void assemble_directive(int i, const LineWords& w) {
     } else if (same_word(first, "#print")) {
         result_print(i, w.word[1]);
     } else {
-        put_message(i, ":'#' で始まる、未定義の文字列があります\n");
+        put_fault(i, Msg::kUndefinedDirective);
     }
 }
 
 void assemble_line(char* const* lines, int count, int i) {
     const char* line = lines[i];
     if (!fits_slot(line)) {
-        put_message(i, kLineTooLong);
+        put_fault(i, Msg::kLineTooLongForSlot);
         return;
     }
     char as_read[kSlotSize];
@@ -264,34 +272,38 @@ void assemble_line(char* const* lines, int count, int i) {
         encode_instruction(i, as_read, nullptr, 0, written ? &w : nullptr, row);
         g_address_pointer++;
     } else {
-        put_result(i, ":[ %s ] は未定義です\n", first);
+        put_fault(i, Msg::kUndefinedWord, first);
     }
 }
 
 }  // namespace
 
-void put_message(int i, const char* text) {
-    char conv[kLineBufferSize];
-    size_t n = utf8_to_cp932(text, conv, sizeof conv);
-    if (n >= static_cast<size_t>(kSlotSize)) utf8_to_cp932(kLineTooLong, conv, sizeof conv);
-    memcpy(g_results[i], conv, strlen(conv) + 1);
+void put_fault(int i, Msg m, const char* text, int number) {
+    char out[kLineBufferSize];
+    int n = format_message(out, sizeof out, m, text, number);
+    if (n < 0 || n >= kSlotSize) n = format_message(out, sizeof out, Msg::kLineTooLongForSlot, nullptr, 0);
+    memcpy(g_results[i], out, static_cast<size_t>(n) + 1);
+    g_fault[i] = true;
 }
 
+void put_fault(int i, PlainMessage m) { put_fault(i, m.id, nullptr, 0); }
+void put_fault(int i, TextMessage m, const char* text) { put_fault(i, m.id, text, 0); }
+void put_fault(int i, NumberMessage m, int number) { put_fault(i, m.id, nullptr, number); }
+
 void put_result(int i, const char* fmt, ...) {
-    char conv[kLineBufferSize], out[kLineBufferSize];
-    utf8_to_cp932(fmt, conv, sizeof conv);
+    char out[kLineBufferSize];
     va_list ap;
     va_start(ap, fmt);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int n = vsnprintf(out, sizeof out, conv, ap);
+    int n = vsnprintf(out, sizeof out, fmt, ap);
 #pragma GCC diagnostic pop
     va_end(ap);
     if (n < 0 || n >= kSlotSize) {
-        put_message(i, kLineTooLong);
+        put_fault(i, Msg::kLineTooLongForSlot);
         return;
     }
-    memcpy(g_results[i], out, static_cast<size_t>(n) + 1);
+    put_fitting(i, out, static_cast<size_t>(n));
 }
 
 const char* result_line(int i) { return g_results[i]; }
@@ -308,11 +320,10 @@ int pass11_record(PassRecord& rec, bool&) {
     const int numbers[3] = {count, rec.pos.file, rec.pos.line};
     put_numbers_line(header, numbers, 3);
     write_line(header);
-    for (int i = 0; i < count; i++) {
-        size_t n = strlen(g_results[i]);
-        write_line_n(g_results[i], n);
-        // The driver scans the group's lines for messages.
-        memcpy(rec.line[i + 1], g_results[i], n + 1);
-    }
+    for (int i = 0; i < count; i++) write_line_n(g_results[i], strlen(g_results[i]));
+    // The messages that took the place of lines, in the order of the lines;
+    // they stay in the stream too, where the dump and the listings show them.
+    for (int i = 0; i < count; i++)
+        if (g_fault[i]) report_formatted(g_results[i]);
     return 1 + count;
 }

@@ -2,6 +2,7 @@
 // open to the unit tests): the line slots, the words of a line, the
 // address pointer.
 #pragma once
+#include "base/messages.h"
 
 // A line of a group, a word of a line and a ResultLine each live in a slot
 // of this size (the text and its zero).
@@ -29,10 +30,9 @@ bool fits_slot(const char* line);
 extern int g_address_pointer;  // word address of the next instruction
 extern int g_last_address;     // the last address of the first reading
 
-// First reading of one group: label addresses. Lines are 1024-byte buffers;
-// a duplicate label's line is replaced by its message. Returns false after
-// setting a fatal error.
-bool define_labels(char* const* lines, int count);
+// First reading of one group: label addresses; a duplicate label is
+// reported. Returns false after reporting a fatal error.
+bool define_labels(const char* const* lines, int count);
 
 // Second reading of one group: fills one ResultLine per line, the images and
 // the address pointer.
@@ -49,8 +49,13 @@ struct OpcodeRow;
 void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target,
                         const LineWords* words, const OpcodeRow* row = nullptr);
 
-// Writes a ResultLine from a format (UTF-8, converted like every message).
-// A line that would not fit its slot is replaced by the too-long message.
+// Writes a ResultLine that is no message from a format (plain ASCII). A
+// line that would not fit its slot is replaced by the too-long message.
 void put_result(int i, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// Writes a fixed message (UTF-8) as the ResultLine.
-void put_message(int i, const char* text);
+// Puts a message in place of the ResultLine; pass 11 reports it when the
+// group is done. The general form takes the operand or the number the
+// message names, whichever its text takes.
+void put_fault(int i, Msg m, const char* text, int number);
+void put_fault(int i, PlainMessage m);
+void put_fault(int i, TextMessage m, const char* text);
+void put_fault(int i, NumberMessage m, int number);

@@ -6,7 +6,6 @@
 #include "assemble/assembler.h"
 #include "assemble/images.h"
 #include "assemble/labels.h"
-#include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
 
@@ -17,13 +16,11 @@ namespace {
 
 // "#lbl name": local names may repeat, others must be new.
 // Returns false when the table is full (a fatal error).
-bool define_one_label(char* line, const char* name) {
+bool define_one_label(const char* name) {
     LabelKind kind = label_kind_of(name);
     int k, a;
     if (kind != kLabelLocal && find_label(name, k, a)) {
-        const char* fmt = kind == kLabelSystem ? ":システム・ラベル名 [ %s ] 重複\n"
-                                               : ":ラベル名 [ %s ] が重複しています\n";
-        format_cp932(line, kLineBufferSize, fmt, name);
+        report(kind == kLabelSystem ? TextMessage(Msg::kDuplicateSystemLabel) : TextMessage(Msg::kDuplicateLabel), name);
         return true;
     }
     return add_label(kind, g_address_pointer, name);
@@ -33,16 +30,16 @@ bool define_one_label(char* line, const char* name) {
 // not behind the address pointer; any fault ends the run.
 bool set_origin(const char* operand) {
     if (operand[0] != '%') {
-        set_error(kFatal, ":#org adr で adr が不正,又は未定義\n");
+        report(Msg::kOrgUndefined);
         return false;
     }
     int value = operand_value(operand);
     if (value > g_run.maxromsize) {
-        set_error(kFatal, ":#org 指定したアドレスが %d 語を超えました\n", g_run.maxromsize);
+        report(Msg::kOrgBeyond, g_run.maxromsize);
         return false;
     }
     if (value < g_address_pointer) {
-        set_error(kFatal, ":#org 指定のアドレスは，現アドレス・ポインタ以下です\n");
+        report(Msg::kOrgBehind);
         return false;
     }
     g_address_pointer = value;
@@ -51,9 +48,9 @@ bool set_origin(const char* operand) {
 
 }  // namespace
 
-bool define_labels(char* const* lines, int count) {
+bool define_labels(const char* const* lines, int count) {
     for (int i = 0; i < count; i++) {
-        char* line = lines[i];
+        const char* line = lines[i];
         // A line too long for its slot is refused by the second reading; it
         // takes no word and defines nothing here.
         if (!fits_slot(line)) continue;
@@ -68,7 +65,7 @@ bool define_labels(char* const* lines, int count) {
         LineWords w;
         split_words(line, w);
         if (same_word(w.word[0], "#lbl")) {
-            if (!define_one_label(line, w.word[1])) return false;
+            if (!define_one_label(w.word[1])) return false;
         } else if (same_word(w.word[0], "#org")) {
             if (!set_origin(w.word[1])) return false;
         }

@@ -99,7 +99,7 @@ LabelKind label_kind_of(const char* name) {
 
 bool add_label(LabelKind kind, int address, const char* name) {
     if (g_labels >= kMaxLabels) {
-        set_error(kFatal, ":ラベル・アドレスバッファが一杯です\n");
+        report(Msg::kLabelSlotsFull);
         return false;
     }
     uint32_t at = slot(g_labels);
@@ -108,7 +108,7 @@ bool add_label(LabelKind kind, int address, const char* name) {
     // also end inside the area, whatever the length of its name.
     bool last_beyond = g_labels > 0 && slot(g_labels - 1) >= kLabelAreaLimit;
     if (last_beyond || at + n + kRecordOverhead > kLabelRecordsSize) {
-        set_error(kFatal, ":ラベル・バッファが一杯です\n");
+        report(Msg::kLabelBufferFull);
         return false;
     }
     unsigned char* r = records() + at;

@@ -1,104 +1,141 @@
 #include "base/diag.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <cstring>
 
+#include "base/file_table.h"
 #include "base/output.h"
 #include "base/run_state.h"
-#include "base/file_table.h"
 
-int g_error_state;
-char g_message[kMessageSize];
 int g_error_count;
 bool g_error_flag;
-bool g_warning_pending;
-char g_warning[kMessageSize];
 
 namespace {
 
 constexpr int kErrorLimit = 10;
 
-void vformat_into(char* out, const char* fmt, va_list ap) {
-    char conv[kMessageSize];
-    utf8_to_cp932(fmt, conv, sizeof conv);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    vsnprintf(out, kMessageSize, conv, ap);
-#pragma GCC diagnostic pop
+// The list of the current record. It holds ten entries and a warning: the
+// tenth error printed ends the run, so that a diagnostic reported behind ten
+// others is never printed and is not kept.
+constexpr int kMaxDiagnostics = kErrorLimit + 1;
+
+struct RecordList {
+    int count;
+    Diagnostic entry[kMaxDiagnostics];
+};
+
+RecordList g_list;
+
+// The next free entry at the end of the list, or nullptr when it is full.
+Diagnostic* next_entry(Level level) {
+    if (g_list.count == kMaxDiagnostics) return nullptr;
+    Diagnostic& d = g_list.entry[g_list.count++];
+    d.level = level;
+    return &d;
 }
 
-}  // namespace
-
-void set_error(int level, const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    vformat_into(g_message, fmt, ap);
-    va_end(ap);
-    g_error_state = level;
+void add(Level level, Msg m, const char* text, int number) {
+    if (Diagnostic* d = next_entry(level)) format_message(d->text, sizeof d->text, m, text, number);
 }
 
-void set_error_text(int level, const char* message) {
-    utf8_to_cp932(message, g_message, sizeof g_message);
-    g_error_state = level;
-}
-
-void set_warning(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    vformat_into(g_warning, fmt, ap);
-    va_end(ap);
-    g_warning_pending = true;
-}
-
-void stop_run(int status) { throw RunStop{status}; }
-
-void print_prefix(SourcePos pos) { out_printf("%s %d ", source_file_name(pos.file), pos.line); }
-
-static void count_error() {
+void count_error() {
     g_error_flag = true;
     if (++g_error_count >= kErrorLimit) {
-        out_printf("エラーの数が %d 個を超えたので、停止します\n", kErrorLimit);
+        print_message(Msg::kTooManyErrors, kErrorLimit);
         stop_run(1);
     }
 }
 
-void report_record(SourcePos pos) {
-    if (g_error_state == kNoError) return;
-    int level = g_error_state;
-    g_error_state = kNoError;
-    print_prefix(pos);
-    out_text(g_message);
-    if (level == kFatal) stop_run(1);
-    count_error();
+void print_entry(const SourcePos* pos, const Diagnostic& d) {
+    if (d.level == kWarning && !g_run.war_level) return;
+    if (pos) print_prefix(*pos);
+    out_text(d.text);
+    if (d.level == kFatal) stop_run(1);
+    if (d.level == kError) count_error();
 }
 
-void report_unplaced() {
-    if (g_error_state == kNoError) return;
-    int level = g_error_state;
-    g_error_state = kNoError;
-    out_text(g_message);
-    if (level == kFatal) stop_run(1);
-    count_error();
+void print_list(const SourcePos* pos, WarningPlace place) {
+    int n = g_list.count;
+    g_list.count = 0;  // the entries stay readable while they are printed
+    bool warnings_first = place == kWarningsFirst;
+    for (int round = 0; round < 2; round++) {
+        bool warnings = (round == 0) == warnings_first;
+        for (int k = 0; k < n; k++)
+            if ((g_list.entry[k].level == kWarning) == warnings) print_entry(pos, g_list.entry[k]);
+    }
 }
 
-void report_warning(SourcePos pos) {
-    if (!g_warning_pending || !g_run.war_level) return;
-    g_warning_pending = false;
-    print_prefix(pos);
-    out_text(g_warning);
+}  // namespace
+
+int format_message(char* out, size_t cap, Msg m, const char* text, int number) {
+    const char* fmt = message_row(m).text;
+    switch (argument_of(fmt)) {
+    case MessageArgument::kText: return format_cp932(out, cap, fmt, text);
+    case MessageArgument::kNumber: return format_cp932(out, cap, fmt, number);
+    default: return static_cast<int>(utf8_to_cp932(fmt, out, cap));
+    }
 }
 
-void report_line_error(SourcePos pos, const char* message) {
-    print_prefix(pos);
-    out_text(message);
-    count_error();
+void report(PlainMessage m) { add(message_row(m.id).level, m.id, nullptr, 0); }
+void report(TextMessage m, const char* text) { add(message_row(m.id).level, m.id, text, 0); }
+void report(NumberMessage m, int number) { add(message_row(m.id).level, m.id, nullptr, number); }
+void report_fatal(PlainMessage m) { add(kFatal, m.id, nullptr, 0); }
+
+void report_first(TextMessage m, const char* text) {
+    if (g_list.count == kMaxDiagnostics) g_list.count--;
+    memmove(&g_list.entry[1], &g_list.entry[0], static_cast<size_t>(g_list.count) * sizeof(Diagnostic));
+    g_list.count++;
+    Diagnostic& d = g_list.entry[0];
+    d.level = message_row(m.id).level;
+    format_message(d.text, sizeof d.text, m.id, text, 0);
 }
+
+void report_formatted(const char* text) {
+    Diagnostic* d = next_entry(kError);
+    if (!d) return;
+    size_t n = strnlen(text, sizeof d->text - 1);
+    memcpy(d->text, text, n);
+    d->text[n] = 0;
+}
+
+void report_text(Level level, const char* utf8) {
+    if (Diagnostic* d = next_entry(level)) utf8_to_cp932(utf8, d->text, sizeof d->text);
+}
+
+Level record_level() {
+    Level worst = kNoError;
+    for (int k = 0; k < g_list.count; k++)
+        if (g_list.entry[k].level != kWarning && g_list.entry[k].level > worst) worst = g_list.entry[k].level;
+    return worst;
+}
+
+const char* record_error_text() {
+    for (int k = g_list.count - 1; k >= 0; k--)
+        if (g_list.entry[k].level != kWarning) return g_list.entry[k].text;
+    return nullptr;
+}
+
+int record_diagnostic_count() { return g_list.count; }
+const Diagnostic& record_diagnostic(int k) { return g_list.entry[k]; }
+void clear_record_diagnostics() { g_list.count = 0; }
+
+void print_message(PlainMessage m) {
+    char text[kMessageSize];
+    format_message(text, sizeof text, m.id, nullptr, 0);
+    out_text(text);
+}
+void print_message(TextMessage m, const char* text) { out_printf(message_row(m.id).text, text); }
+void print_message(NumberMessage m, int number) { out_printf(message_row(m.id).text, number); }
+
+void print_prefix(SourcePos pos) { out_printf("%s %d ", source_file_name(pos.file), pos.line); }
+
+void stop_run(int status) { throw RunStop{status}; }
+
+void report_record(SourcePos pos, WarningPlace place) { print_list(&pos, place); }
+
+void report_unplaced() { print_list(nullptr, kWarningsAfter); }
 
 void diag_reset() {
-    g_error_state = kNoError;
-    g_message[0] = 0;
+    g_list.count = 0;
     g_error_count = 0;
     g_error_flag = false;
-    g_warning_pending = false;
-    g_warning[0] = 0;
 }

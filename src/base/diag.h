@@ -1,31 +1,61 @@
-// Diagnostics: pass routines leave one message per record in the message
-// buffer and set the error state; the driver prints it behind the record's
-// position, counts it and decides whether the run goes on.
+// Diagnostics: a pass routine reports what it finds wrong with its record
+// into the record's list; the driver prints the list behind the record's
+// position, counts the errors and decides whether the run goes on.
 #pragma once
 #include <cstddef>
+
+#include "base/messages.h"
 
 struct SourcePos {
     int file;  // 0 the main file, 1..31 the include files
     int line;  // counted from 1 in that file
 };
 
-enum ErrorLevel { kNoError = 0, kError = 1, kFatal = 2 };
-
 constexpr size_t kMessageSize = 1024;
 
-extern int g_error_state;            // set by a pass routine for the current record
-extern char g_message[kMessageSize];  // its message, code page 932, ":" ... "\n"
-extern int g_error_count;            // errors reported in the run
-extern bool g_error_flag;            // an error was reported in the current pass
-extern bool g_warning_pending;
-extern char g_warning[kMessageSize];
+// One diagnostic of the current record: its level and its formatted text,
+// code page 932, ":" ... "\n".
+struct Diagnostic {
+    Level level;
+    char text[kMessageSize];
+};
 
-// Sets the error state and formats the message (UTF-8 format, converted).
-void set_error(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// Sets the error state with a fixed message (UTF-8, converted).
-void set_error_text(int level, const char* message);
-// Sets the warning-pending flag and formats the warning text.
-void set_warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+extern int g_error_count;  // errors reported in the run
+extern bool g_error_flag;  // an error was reported in the current pass
+
+// Report a message of the catalogue for the current record, at the level
+// its row gives.
+void report(PlainMessage m);
+void report(TextMessage m, const char* text);
+void report(NumberMessage m, int number);
+// The message as a fatal error, whatever level its row gives.
+void report_fatal(PlainMessage m);
+// The message ahead of what the record has reported so far.
+void report_first(TextMessage m, const char* text);
+// An error whose text is formatted already (code page 932): a message
+// pass 11 has put in place of a line.
+void report_formatted(const char* text);
+// A message given as UTF-8 text by a table of the code generator.
+void report_text(Level level, const char* utf8);
+
+// The worst level the current record has reported: kNoError, kError or
+// kFatal (warnings are not counted).
+Level record_level();
+inline bool record_failed() { return record_level() != kNoError; }
+// The text of the record's last error, which passes 1 to 3 write into their
+// stream in place of the line; nullptr when it has none.
+const char* record_error_text();
+// The record's diagnostics in the order reported (read by the unit tests).
+int record_diagnostic_count();
+const Diagnostic& record_diagnostic(int k);
+void clear_record_diagnostics();
+
+// Print a message at once, for a fault that ends the run.
+void print_message(PlainMessage m);
+void print_message(TextMessage m, const char* text);
+void print_message(NumberMessage m, int number);
+// Prints "%s %d " with the file name as written and the line number.
+void print_prefix(SourcePos pos);
 
 // The run ends here: unwinds to the run entry, which returns the status.
 struct RunStop {
@@ -33,21 +63,16 @@ struct RunStop {
 };
 [[noreturn]] void stop_run(int status);
 
-// Prints "%s %d " with the file name as written and the line number.
-void print_prefix(SourcePos pos);
+// Where a record's warnings are printed: pass 9 gives them before its
+// errors, the other passes after.
+enum WarningPlace { kWarningsAfter, kWarningsFirst };
 
-// Applies the error state of the record just handled: an error is printed
-// and counted (the tenth stops the run), a fatal error stops the run.
-void report_record(SourcePos pos);
-
-// Applies the error state like report_record, printing the message alone.
+// Prints the current record's diagnostics behind the position and empties
+// the list: an error is counted (the tenth stops the run), a fatal error
+// stops the run, a warning is printed only with #WAR_LEVEL 1.
+void report_record(SourcePos pos, WarningPlace place = kWarningsAfter);
+// The same for diagnostics that belong to no record: printed alone.
 void report_unplaced();
 
-// Prints a pending warning behind the position when warnings are on.
-void report_warning(SourcePos pos);
-
-// An error found in a generated line: printed behind the position, counted.
-void report_line_error(SourcePos pos, const char* message);
-
-// Start-of-run and start-of-pass resets.
+// Start-of-run reset.
 void diag_reset();

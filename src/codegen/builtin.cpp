@@ -58,7 +58,7 @@ int generate_data_table() {
     static TokenList fields;
     int data = atoi(g_statement.text_line) - 2;
     if (data > kMaxStatementLines) {
-        set_error(kError, ":#dat name data... で定義できる data の個数は %d 以下です\n", kMaxStatementLines);
+        report(Msg::kDataCount, kMaxStatementLines);
         return kPassOn;
     }
     split_tokens(g_statement.text_line, '\t', 3, fields);

@@ -114,9 +114,15 @@ struct FlagState {
 };
 extern FlagState g_flag_state;
 
-// Looks up STATUS.ZERO, STATUS.CARY and STATUS.RP0. On failure leaves the
-// error state and message set and returns false.
-bool setup_status_bits();
+// A bit definition setup_status_bits did not find: the message and the
+// name it names.
+struct StatusBitFault {
+    TextMessage message;
+    const char* name;
+};
+// Looks up STATUS.ZERO, STATUS.CARY and STATUS.RP0. On failure returns false
+// with the fault, which pass 9 reports with the first record it writes.
+bool setup_status_bits(StatusBitFault& fault);
 // 0 no flag, 1 Z, 2 C, 3 Z and C: what a mnemonic leaves valid.
 int flag_effect(const char* mnemonic);
 // The FlagState pattern of a flag_effect class ("___", "Z__", "_C_", "ZC_").

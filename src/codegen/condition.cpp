@@ -303,7 +303,7 @@ int bit_pair(Condition& c) {
 }
 
 int same_address(Condition&) {
-    set_error(kError, ":同じアドレス同士の比較です\n");
+    report(Msg::kSameAddressCompared);
     return kPassOn;
 }
 

@@ -31,11 +31,11 @@ void note_flags(const char* pattern) {
 }
 
 void check_z_flag() {
-    if (!g_flag_state.z_valid) set_warning(":(警告)直前の式では Z フラグは無変化／不定です\n");
+    if (!g_flag_state.z_valid) report(Msg::kZFlagUnset);
 }
 
 void check_c_flag() {
-    if (!g_flag_state.c_valid) set_warning(":(警告)直前の式では C フラグは無変化／不定です\n");
+    if (!g_flag_state.c_valid) report(Msg::kCFlagUnset);
 }
 
 // A register or W on its own: code whose only purpose is to set Z from the

@@ -68,9 +68,9 @@ void trim_line(char* text) {
 
 int unrecognised_statement() {
     if (strchr(g_statement.class_line, 'f'))
-        set_error(kError, ":未定義の変数名があるか、組込関数の書式が不正\n");
+        report(Msg::kUndefinedOrBuiltin);
     else
-        set_error(kError, ":この行のマクロ文は展開できません\n");
+        report(Msg::kCannotExpand);
     return kPassOn;
 }
 

@@ -12,20 +12,17 @@
 namespace {
 
 // A failed status-bit set-up is reported with the first record that is
-// written, on its own line; the record's own report (if any) is kept aside
-// and given on the routine's second call for the same record.
+// written, ahead of what that record reports itself; a record whose fatal
+// error ends the run leaves it unreported.
 bool g_setup_pending;
-char g_setup_message[kMessageSize];
-bool g_own_report_pending;
-int g_own_state;
-char g_own_message[kMessageSize];
+StatusBitFault g_setup_fault;
 
 }  // namespace
 
 int pass9_write_group(const PassRecord& rec, int result) {
     static char header[kLineBufferSize + 16];
     if (result > kMaxStatementLines) {
-        set_error(kFatal, ":この行は大きすぎて展開できません、停止します\n");
+        report(Msg::kStatementTooLarge);
         return 0;
     }
     // The line count and a tab in front of the record's header (it fits).
@@ -47,47 +44,25 @@ int pass9_write_group(const PassRecord& rec, int result) {
     return result + 1;
 }
 
-namespace {
-
-void report_setup_failure(bool& again) {
-    g_setup_pending = false;
-    g_own_state = g_error_state;
-    memcpy(g_own_message, g_message, kMessageSize);
-    g_own_report_pending = g_own_state != kNoError;
-    g_error_state = kError;
-    memcpy(g_message, g_setup_message, kMessageSize);
-    again = g_own_report_pending;
-}
-
-}  // namespace
-
 void codegen_reset() {
     reset_flags();
     g_setup_pending = false;
-    g_own_report_pending = false;
     g_line_count = 0;
 }
 
 void pass9_prepare() {
     codegen_reset();
-    if (!setup_status_bits()) {
-        memcpy(g_setup_message, g_message, kMessageSize);
-        g_setup_pending = true;
-        g_error_state = kNoError;
-    }
+    g_setup_pending = !setup_status_bits(g_setup_fault);
 }
 
-int pass9_record(PassRecord& rec, bool& again) {
-    if (g_own_report_pending) {
-        g_own_report_pending = false;
-        g_error_state = g_own_state;
-        memcpy(g_message, g_own_message, kMessageSize);
-        return 0;
-    }
+int pass9_record(PassRecord& rec, bool&) {
     g_statement = Statement{rec.line[0], rec.line[1], rec.line[2], rec.line[3]};
     int result = translate_statement();
     if (result == kDropRecord) return 0;
     int written = pass9_write_group(rec, result);
-    if (g_setup_pending && g_error_state != kFatal) report_setup_failure(again);
+    if (g_setup_pending && record_level() != kFatal) {
+        g_setup_pending = false;
+        report_first(g_setup_fault.message, g_setup_fault.name);
+    }
     return written;
 }

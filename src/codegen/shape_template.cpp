@@ -251,9 +251,9 @@ void raise_warning(TemplateWarning warning, const ShapeInput& in) {
     if (warning == kNoWarning) return;
     if (warning == kSameBit && strcmp(word_or_mark(bit_slot(in.kind, 1)), word_or_mark(bit_slot(in.kind, 2))) != 0)
         return;
-    if (warning == kSameAddress) set_warning(":同じアドレスに代入しています\n");
-    if (warning == kSameOperands) set_warning(":同じアドレス同士の演算です\n");
-    if (warning == kSameBit) set_warning(":同じビットアドレスに代入しています\n");
+    if (warning == kSameAddress) report(Msg::kSameAddressAssigned);
+    if (warning == kSameOperands) report(Msg::kSameAddressOperands);
+    if (warning == kSameBit) report(Msg::kSameBitAssigned);
 }
 
 }  // namespace

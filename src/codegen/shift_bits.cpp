@@ -47,7 +47,7 @@ int run_shifts(const ShiftRow (&table)[N], const ShapeInput& in) {
         if (strcmp(row.shape, in.kind) != 0) continue;
         long count = strtol(g_word[literal_slot(in.kind)] + 1, nullptr, 16);
         if (count < 1 || count > row.limit) {
-            set_error_text(kError, row.message);
+            report_text(kError, row.message);
             return 0;
         }
         if (row.head[0]) write_template(row.head, in);

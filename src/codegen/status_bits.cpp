@@ -2,23 +2,22 @@
 // per run from the bit definitions STATUS.ZERO, STATUS.CARY and STATUS.RP0.
 #include "codegen/codegen.h"
 #include "defs/symbols.h"
-#include "base/diag.h"
 
 StatusBits g_status_bits;
 
 namespace {
 
 // The bit number of a bit definition; the address goes to *address when
-// given. False with the message set when the name is missing or no bit.
-bool status_bit(const char* name, int& bit, int* address) {
+// given. False with the fault when the name is missing or no bit.
+bool status_bit(const char* name, int& bit, int* address, StatusBitFault& fault) {
     SymbolRecord found;
     int how = find_symbol(name, found);
     if (how != kSymbolFound) {
-        set_error(kError, ":%s が未定義\n", name);
+        fault = StatusBitFault{Msg::kStatusBitUndefined, name};
         return false;
     }
     if (!is_bit_kind(found.kind)) {
-        set_error(kError, ":%s が#bitdefで未定義\n", name);
+        fault = StatusBitFault{Msg::kStatusBitNotBit, name};
         return false;
     }
     bit = found.kind;
@@ -28,8 +27,8 @@ bool status_bit(const char* name, int& bit, int* address) {
 
 }  // namespace
 
-bool setup_status_bits() {
+bool setup_status_bits(StatusBitFault& fault) {
     StatusBits& s = g_status_bits;
-    return status_bit("STATUS.ZERO", s.z_bit, &s.status_address) && status_bit("STATUS.CARY", s.c_bit, nullptr) &&
-           status_bit("STATUS.RP0", s.rp0_bit, nullptr);
+    return status_bit("STATUS.ZERO", s.z_bit, &s.status_address, fault) &&
+           status_bit("STATUS.CARY", s.c_bit, nullptr, fault) && status_bit("STATUS.RP0", s.rp0_bit, nullptr, fault);
 }

@@ -26,7 +26,7 @@ bool read_words(int count) {
         size_t n = 0;
         while (p[n] && !is_space(p[n])) n++;
         if (n >= kSlotSize) {
-            set_error(kError, ":この行に 79 文字を超える語があります\n");
+            report(Msg::kWordTooLong);
             return false;
         }
         memcpy(g_word[i], p, n);
@@ -140,7 +140,7 @@ int translate_statement() {
         }
     if (result == -2) result = by_token_count();
     if (g_line_too_long) {
-        set_error(kError, ":展開した命令行が 79 文字を超えます\n");
+        report(Msg::kExpandedLineTooLong);
         return kPassOn;
     }
     return result;

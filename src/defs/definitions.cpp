@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstring>
 
-#include "defs/message.h"
 #include "defs/number.h"
 #include "defs/symbols.h"
 #include "base/diag.h"
@@ -16,16 +15,12 @@
 
 namespace {
 
-const char kReservedName[] = ":定義名、ラベル名等に予約語が使われています\n";
-const char kNoMoreRam[] = ":これ以上自動割付はできません\n";
-const char kBadBitdef[] = ":#BITDEF が不正\n";
-
 // The name about to be defined must be neither reserved nor defined yet.
 bool name_is_free(const char* name) {
     SymbolRecord s;
     int found = find_symbol(name, s);
     if (found == kSymbolReserved) {
-        set_error_text(kError, kReservedName);
+        report(Msg::kReservedName);
         return false;
     }
     if (found == kSymbolFound) {
@@ -38,7 +33,7 @@ bool name_is_free(const char* name) {
 // The address the next automatic allocation of one byte gets.
 bool next_byte(uint32_t& address) {
     if (g_run.auto_next_address > g_run.auto_max_address) {
-        set_error_text(kError, kNoMoreRam);
+        report(Msg::kNoMoreRam);
         return false;
     }
     address = static_cast<uint32_t>(g_run.auto_next_address);
@@ -48,11 +43,11 @@ bool next_byte(uint32_t& address) {
 // The address the next automatic allocation of two bytes gets.
 bool next_two_bytes(uint32_t& address) {
     if (g_run.auto_next_address == g_run.auto_max_address) {
-        set_error(kError, ":これ以上 #int は自動割付できません\n");
+        report(Msg::kNoMoreIntRam);
         return false;
     }
     if (static_cast<long long>(g_run.auto_next_address) + 1 > g_run.auto_max_address) {
-        set_error_text(kError, kNoMoreRam);
+        report(Msg::kNoMoreRam);
         return false;
     }
     address = static_cast<uint32_t>(g_run.auto_next_address);
@@ -86,7 +81,7 @@ bool def_value(const char* v, Selector sel, uint32_t& value) {
     SymbolRecord s;
     int found = find_symbol(v, s);
     if (found == kSymbolReserved) {
-        set_error_text(kError, kReservedName);
+        report(Msg::kReservedName);
         return false;
     }
     if (found == kSymbolFound && s.kind == kSymbolDef) {
@@ -95,7 +90,7 @@ bool def_value(const char* v, Selector sel, uint32_t& value) {
     }
     if (found == kSymbolFound && s.kind == kSymbolChar) {
         if (sel != kSelectNone) {
-            set_error(kError, ":#char で定義された変数に(lo/hi)指定は無効\n");
+            report(Msg::kCharSelected);
             return false;
         }
         value = s.value;
@@ -110,15 +105,15 @@ bool def_value(const char* v, Selector sel, uint32_t& value) {
     return true;
 }
 
-// A bit number 0 to 7; false with message when it is not a number, with
-// above_seven when it is larger.
-bool bit_number(const char* token, uint32_t& bit, const char* bad, const char* above_seven) {
-    if (!parse_number(token, bit)) {
-        set_error_text(kError, bad);
+// A bit number 0 to 7; false with the message bad when it is not a number,
+// with above_seven when it is larger.
+bool bit_number(const char* token, uint32_t& bit, PlainMessage bad, PlainMessage above_seven) {
+    if (!is_number(token, bit)) {
+        report(bad);
         return false;
     }
     if (bit > 7) {
-        set_error_text(kError, above_seven);
+        report(above_seven);
         return false;
     }
     return true;
@@ -128,17 +123,17 @@ bool bit_number(const char* token, uint32_t& bit, const char* bad, const char* a
 void bitdef_unnamed(const char* name, const char* t, const char* bit_token, Selector sel) {
     uint32_t bit, address;
     if (strcmp(t, "*+") == 0 || strcmp(t, "*") == 0) {
-        const char* bad = ":#BITDEF name1 *(+) bit の bit が不正\n";
+        constexpr PlainMessage bad = Msg::kBitdefAutoBit;
         if (!bit_number(bit_token, bit, bad, bad) || !next_byte(address)) return;
         add_allocated(static_cast<int>(bit), address, name, t[1] == '+' ? 1 : 0);
         return;
     }
-    if (!parse_number(t, address)) {
-        set_error(kError, ":#BITDEF name1 lit bit の lit が不正\n");
+    if (!is_number(t, address)) {
+        report(Msg::kBitdefLiteral);
         return;
     }
     address = reduce(address, sel);
-    if (!bit_number(bit_token, bit, ":#BITDEF name1 lit bit の bit が不正\n", ":#BITDEF name1 lit bit で bit > 7\n"))
+    if (!bit_number(bit_token, bit, Msg::kBitdefLiteralBit, Msg::kBitdefLiteralBitAbove))
         return;
     add_symbol(static_cast<int>(bit), address, name);
 }
@@ -146,25 +141,24 @@ void bitdef_unnamed(const char* name, const char* t, const char* bit_token, Sele
 // #BITDEF name1 name2 bit, with name2 a def, char or int.
 void bitdef_named(const char* name, const SymbolRecord& s, const char* bit_token, Selector sel) {
     if (s.kind != kSymbolDef && s.kind != kSymbolChar && s.kind != kSymbolInt) {
-        set_error_text(kError, kBadBitdef);
+        report(Msg::kBadBitdef);
         return;
     }
     uint32_t address = s.kind == kSymbolInt ? int_byte(s.value, sel) : reduce(s.value, sel), bit;
-    if (!bit_number(bit_token, bit, ":#BITDEF name1 name2 bit の bit が不正\n",
-                    ":#BITDEF name1 name2 bit で bit > 7\n"))
+    if (!bit_number(bit_token, bit, Msg::kBitdefNamedBit, Msg::kBitdefNamedBitAbove))
         return;
     add_symbol(static_cast<int>(bit), address, name);
 }
 
 // The first two checks of every definition: the name's first character,
-// then (unless count_message is null) the token count.
-bool first_checks(const TokenList& t, const char* first_message, bool count_ok, const char* count_message) {
+// then the token count.
+bool first_checks(const TokenList& t, PlainMessage first_message, bool count_ok, PlainMessage count_message) {
     if (t.count >= 2 && !is_name_start(t.token[1])) {
-        set_error_text(kError, first_message);
+        report(first_message);
         return false;
     }
     if (!count_ok) {
-        set_error_text(kError, count_message);
+        report(count_message);
         return false;
     }
     return true;
@@ -192,7 +186,7 @@ int setting_value(long long v) {
 void define_def(const TokenList& t) {
     Selector sel = t.count == 6 ? selector_at(t, 2) : kSelectNone;
     bool shape = t.count == 3 || (t.count == 6 && sel != kSelectNone);
-    if (!first_checks(t, ":#DEF name1 .. のname1の先頭文字が不正\n", shape, ":#DEF の引数の数に誤り\n")) return;
+    if (!first_checks(t, Msg::kDefFirst, shape, Msg::kDefCount)) return;
     const char* name = t.token[1];
     if (!name_is_free(name)) return;
     uint32_t value;
@@ -208,24 +202,24 @@ void define_def(const TokenList& t) {
 }
 
 void define_char(const TokenList& t) {
-    if (!first_checks(t, ":#char name1 のname1の先頭文字が不正\n", t.count == 2, ":#char の引数の数に誤り\n")) return;
+    if (!first_checks(t, Msg::kCharFirst, t.count == 2, Msg::kCharCount)) return;
     uint32_t address;
     if (name_is_free(t.token[1]) && next_byte(address)) add_allocated(kSymbolChar, address, t.token[1], 1);
 }
 
 void define_int(const TokenList& t) {
-    if (!first_checks(t, ":#int name1 のname1の先頭文字が不正\n", t.count == 2, ":#int の引数の数に誤り\n")) return;
+    if (!first_checks(t, Msg::kIntFirst, t.count == 2, Msg::kIntCount)) return;
     uint32_t address;
     if (name_is_free(t.token[1]) && next_two_bytes(address)) add_allocated(kSymbolInt, address, t.token[1], 2);
 }
 
 void define_bitdef(const TokenList& t) {
-    if (!first_checks(t, ":#BITDEF name1 .. のname1の先頭文字が不正\n", t.count >= 2, kBadBitdef)) return;
+    if (!first_checks(t, Msg::kBitdefFirst, t.count >= 2, Msg::kBadBitdef)) return;
     const char* name = t.token[1];
     if (!name_is_free(name)) return;
     Selector sel = t.count == 7 ? selector_at(t, 2) : kSelectNone;
     if (t.count != 3 && t.count != 4 && !(t.count == 7 && sel != kSelectNone)) {
-        set_error_text(kError, kBadBitdef);
+        report(Msg::kBadBitdef);
         return;
     }
     const char* target = t.token[t.count == 7 ? 5 : 2];
@@ -233,14 +227,14 @@ void define_bitdef(const TokenList& t) {
     SymbolRecord s;
     int found = find_symbol(target, s);
     if (found == kSymbolReserved) {
-        set_error_text(kError, kReservedName);
+        report(Msg::kReservedName);
         return;
     }
     if (found == kSymbolFound && t.count == 3) {
         if (is_bit_kind(s.kind))
             add_symbol(s.kind, s.value, name);
         else
-            set_error_text(kError, kBadBitdef);
+            report(Msg::kBadBitdef);
         return;
     }
     if (found == kSymbolFound) {
@@ -248,7 +242,7 @@ void define_bitdef(const TokenList& t) {
         return;
     }
     if (t.count == 3) {
-        set_error_text(kError, kBadBitdef);
+        report(Msg::kBadBitdef);
         return;
     }
     bitdef_unnamed(name, target, bit_token, sel);

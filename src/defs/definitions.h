@@ -3,8 +3,8 @@
 #pragma once
 #include "defs/tokens.h"
 
-// Each adds one symbol or sets the error state with its message; a line that
-// fails defines nothing and allocates nothing.
+// Each adds one symbol or reports a message; a line that fails defines
+// nothing and allocates nothing.
 void define_def(const TokenList& t);
 void define_char(const TokenList& t);
 void define_int(const TokenList& t);

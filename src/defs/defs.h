@@ -10,13 +10,13 @@ void pass3_prepare();
 int pass3_record(PassRecord& rec, bool& again);
 
 // The pass-2 line of a normalized line, into out (kLineBufferSize bytes).
-// Directives are carried out here; on an error the error state is set and
+// Directives are carried out here; on an error a message is reported and
 // out holds nothing useful.
 void process_directive(const char* line, char* out);
 
 // The pass-3 line of a pass-2 line, into out (kLineBufferSize bytes): defined
-// names and numbers become resolved operands. On an error the error state is
-// set and out holds nothing useful.
+// names and numbers become resolved operands. On an error a message is
+// reported and out holds nothing useful.
 void resolve_names(const char* line, char* out);
 
 // A line of this many tokens or more is refused: its count is written with

@@ -6,11 +6,11 @@
 
 #include "defs/defs.h"
 #include "defs/definitions.h"
-#include "defs/message.h"
 #include "defs/number.h"
 #include "defs/symbols.h"
 #include "defs/tokens.h"
 #include "base/arena.h"
+#include "base/diag.h"
 #include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
@@ -27,43 +27,43 @@ enum DirectiveResult {
 using DirectiveHandler = DirectiveResult (*)(const TokenList& t, char* out);
 
 // A directive that needs exactly n tokens (the directive word included).
-bool count_is(const TokenList& t, int n, const char* message) {
+bool count_is(const TokenList& t, int n, PlainMessage message) {
     if (t.count == n) return true;
-    set_error_text(kError, message);
+    report(message);
     return false;
 }
 
 DirectiveResult do_org(const TokenList& t, char*) {
-    count_is(t, 2, ":#ORG の引数の数に誤り\n");
+    count_is(t, 2, Msg::kOrgCount);
     return kPassedOn;
 }
 
 DirectiveResult do_war_level(const TokenList&, char*) { return kConsumed; }
 
 DirectiveResult do_check_sum(const TokenList& t, char*) {
-    if (count_is(t, 2, ":#CHECK_SUM の引数の数に誤り\n") && same_word(t.token[1], "1")) g_run.check_sum = true;
+    if (count_is(t, 2, Msg::kCheckSumCount) && same_word(t.token[1], "1")) g_run.check_sum = true;
     return kConsumed;
 }
 
 DirectiveResult do_config_end(const TokenList& t, char*) {
-    if (count_is(t, 2, ":#CONFIG_END の引数の数に誤り\n") && same_word(t.token[1], "1")) g_run.config_end = true;
+    if (count_is(t, 2, Msg::kConfigEndCount) && same_word(t.token[1], "1")) g_run.config_end = true;
     return kConsumed;
 }
 
 DirectiveResult do_dorg(const TokenList& t, char*) {
     uint32_t v;
-    if (count_is(t, 2, ":#DORG の引数の数に誤り\n") && parse_number(t.token[1], v))
+    if (count_is(t, 2, Msg::kDorgCount) && parse_number(t.token[1], v))
         g_run.data_mem_pointer = setting_value(v);
     return kConsumed;
 }
 
 DirectiveResult do_lbl(const TokenList& t, char*) {
-    count_is(t, 2, ":#LBL の引数の数に誤り\n");
+    count_is(t, 2, Msg::kLblCount);
     return kPassedOn;
 }
 
 DirectiveResult do_cnf(const TokenList& t, char*) {
-    count_is(t, 3, ":#CNF の引数の数に誤り\n");
+    count_is(t, 3, Msg::kCnfCount);
     return kPassedOn;
 }
 
@@ -82,7 +82,7 @@ void print_symbol(const SymbolRecord& s, const char* name) {
 // their codes. A single argument that is none of these is left for pass 3.
 DirectiveResult do_print(const TokenList& t, char*) {
     if (t.count < 2) {
-        set_error(kError, ":#PRINT の引数の数に誤り\n");
+        report(Msg::kPrintCount);
         return kConsumed;
     }
     const char* a = t.token[1];
@@ -93,7 +93,7 @@ DirectiveResult do_print(const TokenList& t, char*) {
     SymbolRecord s;
     int found = find_symbol(a, s);
     if (found == kSymbolReserved) {
-        set_error(kError, ":定義名、ラベル名等に予約語が使われています\n");
+        report(Msg::kReservedName);
         return kConsumed;
     }
     if (found == kSymbolFound) {
@@ -102,12 +102,9 @@ DirectiveResult do_print(const TokenList& t, char*) {
     }
     for (int i = 1; i < t.count; i++) {
         uint32_t v;
-        if (!parse_number(t.token[i], v)) {
-            if (t.count == 2) {
-                g_error_state = kNoError;
-                return kPassedOn;
-            }
-            set_error(kError, ":#print  内の文字が不正\n");
+        if (!is_number(t.token[i], v)) {
+            if (t.count == 2) return kPassedOn;
+            report(Msg::kPrintCharacter);
             return kConsumed;
         }
         char c = static_cast<char>(v & 0xFF);
@@ -122,7 +119,7 @@ void append_tokens(const TokenList& t, int first, char* out, size_t cap) {
     for (int i = first; i < t.count; i++) {
         size_t k = strlen(t.token[i]);
         if (n + k + 3 > cap) {
-            set_error(kError, ":1行の文字数は %d 字以内です\n", static_cast<int>(cap) - 1);
+            report(Msg::kLineTooLong, static_cast<int>(cap) - 1);
             return;
         }
         memcpy(out + n, t.token[i], k);
@@ -137,47 +134,46 @@ void append_tokens(const TokenList& t, int first, char* out, size_t cap) {
 // address and moves the pointer past its data.
 DirectiveResult do_dat(const TokenList& t, char* out) {
     if (t.count < 3) {
-        set_error(kError, ":#DAT の引数の数に誤り\n");
+        report(Msg::kDatCount);
         return kConsumed;
     }
     const char* a = t.token[1];
     if (!is_name_start(a)) {
-        set_error(kError, ":#DAT adr. data の adr の先頭文字が不正\n");
+        report(Msg::kDatFirst);
         return kConsumed;
     }
     SymbolRecord s;
     int found = find_symbol(a, s);
     if (found == kSymbolReserved) {
-        set_error(kError, ":定義名、ラベル名等に予約語が使われています\n");
+        report(Msg::kReservedName);
         return kConsumed;
     }
     if (found == kSymbolFound) {
-        set_error(kError, ":#DAT name data の name は#DEF等で定義済み\n");
+        report(Msg::kDatNameDefined);
         return kConsumed;
     }
     uint32_t address;
     if (is_number(a, address)) {
         if (t.count != 3) {
-            set_error(kError, ":#DAT adr. data の引数の数に誤り\n");
+            report(Msg::kDatAddressCount);
             return kConsumed;
         }
         if (address >= static_cast<uint32_t>(g_run.data_mem_size)) {
-            set_error(kError, ":指定したDATA EEPROMのアドレスは %d を超えた\n", g_run.data_mem_size);
+            report(Msg::kDatAddressBeyond, g_run.data_mem_size);
             return kConsumed;
         }
         snprintf(out, kLineBufferSize, "%2d\t%s\t%Xh\t", t.count, t.token[0], address);
         append_tokens(t, 2, out, kLineBufferSize);
         return kRewritten;
     }
-    g_error_state = kNoError;
     long long next = static_cast<long long>(g_run.data_mem_pointer) + (t.count - 2);
     if (next > g_run.data_mem_size) {
-        set_error(kError, ":DATA EEPROMのアドレスが %d を超えました\n", g_run.data_mem_size);
+        report(Msg::kDatPointerBeyond, g_run.data_mem_size);
         return kConsumed;
     }
     snprintf(out, kLineBufferSize, "%2d\t%s\t%Xh\t", t.count, t.token[0], static_cast<unsigned>(g_run.data_mem_pointer));
     append_tokens(t, 2, out, kLineBufferSize);
-    if (g_error_state != kNoError) return kConsumed;
+    if (record_failed()) return kConsumed;
     if (!add_symbol(kSymbolDef, static_cast<uint32_t>(g_run.data_mem_pointer), a)) return kConsumed;
     g_run.data_mem_pointer = setting_value(next);
     return kRewritten;
@@ -204,11 +200,11 @@ DirectiveResult do_bitdef(const TokenList& t, char*) {
 }
 
 // The once-only setting directives: the count, the mark, then the value.
-bool once_value(const TokenList& t, bool mark, const char* count_message, const char* multiple_message,
+bool once_value(const TokenList& t, bool mark, PlainMessage count_message, PlainMessage multiple_message,
                 uint32_t& v) {
     if (!count_is(t, 2, count_message)) return false;
     if (mark) {
-        set_error_text(kError, multiple_message);
+        report(multiple_message);
         return false;
     }
     return parse_number(t.token[1], v);
@@ -217,11 +213,11 @@ bool once_value(const TokenList& t, bool mark, const char* count_message, const 
 DirectiveResult do_maxromsize(const TokenList& t, char*) {
     constexpr uint32_t kRomLimit = 4096;
     uint32_t v;
-    if (!once_value(t, g_run.set_maxromsize, ":#MAXROMSIZE の引数の数に誤り\n", ":#MAXROMSIZE が複数存在します\n", v))
+    if (!once_value(t, g_run.set_maxromsize, Msg::kMaxromsizeCount, Msg::kMaxromsizeTwice, v))
         return kConsumed;
     if (v > kRomLimit) {
         g_run.maxromsize = kRomLimit;
-        set_error(kError, ":ROMサイズが %d 語以上に設定されました\n", kRomLimit);
+        report(Msg::kRomSizeLimit, kRomLimit);
         return kConsumed;
     }
     g_run.maxromsize = setting_value(v);
@@ -230,24 +226,23 @@ DirectiveResult do_maxromsize(const TokenList& t, char*) {
 }
 
 DirectiveResult do_extern(const TokenList& t, char*) {
-    if (!count_is(t, 2, ":#EXTERN の引数の数に誤り\n")) return kConsumed;
+    if (!count_is(t, 2, Msg::kExternCount)) return kConsumed;
     if (!is_name_start(t.token[1])) {
-        set_error(kError, ":#EXTERN name1 のname1の先頭文字が不正\n");
+        report(Msg::kExternFirst);
         return kConsumed;
     }
     SymbolRecord s;
     int found = find_symbol(t.token[1], s);
     if (found == kSymbolReserved)
-        set_error(kError, ":定義名、ラベル名等に予約語が使われています\n");
+        report(Msg::kReservedName);
     else if (found == kSymbolNone)
-        set_error(kError, ":#EXTERN name1 のname1が未定義\n");
+        report(Msg::kExternUndefined);
     return kConsumed;
 }
 
 DirectiveResult do_auto_min_address(const TokenList& t, char*) {
     uint32_t v;
-    if (!once_value(t, g_run.set_auto_min, ":#AUTO_MIN_ADDRESS の引数の数に誤り\n",
-                    ":#AUTO_MIN_ADDRES が複数存在します\n", v))
+    if (!once_value(t, g_run.set_auto_min, Msg::kAutoMinCount, Msg::kAutoMinTwice, v))
         return kConsumed;
     g_run.auto_min_address = g_run.auto_next_address = setting_value(v);
     g_run.set_auto_min = true;
@@ -256,12 +251,11 @@ DirectiveResult do_auto_min_address(const TokenList& t, char*) {
 
 DirectiveResult do_auto_max_address(const TokenList& t, char*) {
     uint32_t v;
-    if (!once_value(t, g_run.set_auto_max, ":#AUTO_MAX_ADDRESS の引数の数に誤り\n",
-                    ":#AUTO_MAX_ADDRES が複数存在します\n", v))
+    if (!once_value(t, g_run.set_auto_max, Msg::kAutoMaxCount, Msg::kAutoMaxTwice, v))
         return kConsumed;
     g_run.auto_max_address = setting_value(v);
     if (g_run.auto_max_address < g_run.auto_min_address) {
-        set_error(kError, ":AUTO_MAX_ADDRESS < AUTO_MIN_ADDRES ?\n");
+        report(Msg::kAutoRangeReversed);
         return kConsumed;
     }
     g_run.set_auto_max = true;
@@ -271,12 +265,11 @@ DirectiveResult do_auto_max_address(const TokenList& t, char*) {
 DirectiveResult do_data_mem_size(const TokenList& t, char*) {
     constexpr uint32_t kEepromLimit = 256;
     uint32_t v;
-    if (!once_value(t, g_run.set_data_mem_size, ":#DATA_MEM_SIZE の引数の数に誤り\n",
-                    ":#DATA_MEM_SIZE が複数存在します\n", v))
+    if (!once_value(t, g_run.set_data_mem_size, Msg::kDataMemSizeCount, Msg::kDataMemSizeTwice, v))
         return kConsumed;
     if (v > kEepromLimit) {
         g_run.data_mem_size = kEepromLimit;
-        set_error(kError, ":データ用EEPROMサイズが %d 語以上に設定されました\n", kEepromLimit);
+        report(Msg::kEepromSizeLimit, kEepromLimit);
         return kConsumed;
     }
     g_run.data_mem_size = setting_value(v);
@@ -313,7 +306,7 @@ const Directive kDirectives[] = {
 
 void token_line(const TokenList& t, char* out) {
     if (!tokens_to_line(t, out, kLineBufferSize))
-        set_error(kError, ":1行の文字数は %d 字以内です\n", static_cast<int>(kLineBufferSize) - 1);
+        report(Msg::kLineTooLong, static_cast<int>(kLineBufferSize) - 1);
 }
 
 TokenList& g_tokens = work_buffer<TokenList>();
@@ -325,7 +318,7 @@ void process_directive(const char* line, char* out) {
     split_tokens(line, ' ', 0, t);
     out[0] = 0;
     if (t.count >= kMaxLineTokens) {
-        set_error(kError, ":1行のトークンの数は %d 個以内です\n", kMaxLineTokens - 1);
+        report(Msg::kTooManyTokens, kMaxLineTokens - 1);
         return;
     }
     if (t.count == 0 || t.token[0][0] != '#') {
@@ -352,7 +345,8 @@ int pass2_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize];
     write_line(rec.line[0]);
     process_directive(rec.line[1], out);
-    write_line(g_error_state != kNoError ? g_message : out);
+    const char* message = record_error_text();
+    write_line(message ? message : out);
     return 1;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "defs/message.h"
 #include "base/diag.h"
 
 namespace {
@@ -21,9 +20,9 @@ bool is_binary_text(const char* p, size_t n) {
 }
 
 // The reason the last token was refused; parse_number reports it.
-const char* g_reason;
+PlainMessage g_reason;
 
-bool fail(uint32_t& value, const char* message) {
+bool fail(uint32_t& value, PlainMessage message) {
     value = 0;
     g_reason = message;
     return false;
@@ -33,17 +32,17 @@ bool fail(uint32_t& value, const char* message) {
 bool parse_decimal(const char* p, uint32_t& value) {
     uint64_t v = 0;
     for (const char* q = p; *q; q++) {
-        if (*q < '0' || *q > '9') return fail(value, ":10進数の記述方法に誤り(2)\n");
+        if (*q < '0' || *q > '9') return fail(value, Msg::kDecimal2);
         v = v * 10 + static_cast<uint64_t>(*q - '0');
         if (v > 0xFFFFFFFFu) v = 0xFFFFFFFFu;
     }
-    if (!*p) return fail(value, ":10進数の記述方法に誤り(1)\n");
+    if (!*p) return fail(value, Msg::kDecimal1);
     value = static_cast<uint32_t>(v);
     return true;
 }
 
 bool parse_binary(const char* p, size_t n, uint32_t& value) {
-    if (!is_binary_text(p, n)) return fail(value, ":2進数の記述方法に誤り\n");
+    if (!is_binary_text(p, n)) return fail(value, Msg::kBinary);
     uint32_t v = 0;
     for (size_t i = 0; i < n; i++) v = v * 2 + static_cast<uint32_t>(p[i] - '0');
     value = v;
@@ -55,22 +54,22 @@ bool parse_hex(const char* token, size_t n, uint32_t& value) {
     size_t digits;
     char z = n ? token[n - 1] : 0;
     if (z == 'H' || z == 'h') {
-        if (n < 2 || n > 5) return fail(value, ":16進数の記述方法に誤り(1)\n");
+        if (n < 2 || n > 5) return fail(value, Msg::kHex1);
         digits = n - 1;
     } else if (token[0] == '0' && (token[1] == 'X' || token[1] == 'x') && n <= 6) {
         p = token + 2;
         digits = n - 2;
     } else {
-        if (n < 1 || n > 4) return fail(value, ":16進数の記述方法に誤り(2)\n");
+        if (n < 1 || n > 4) return fail(value, Msg::kHex2);
         digits = n;
     }
     uint32_t v = 0;
     for (size_t i = 0; i < digits; i++) {
         int d = digit_value(p[i]);
-        if (d < 0) return fail(value, ":16進数の記述方法に誤り(4)\n");
+        if (d < 0) return fail(value, Msg::kHex4);
         v = v * 16 + static_cast<uint32_t>(d);
     }
-    if (digits == 0) return fail(value, ":16進数の記述方法に誤り(3)\n");
+    if (digits == 0) return fail(value, Msg::kHex3);
     value = v;
     return true;
 }
@@ -91,6 +90,6 @@ bool is_number(const char* token, uint32_t& value) {
 
 bool parse_number(const char* token, uint32_t& value) {
     if (is_number(token, value)) return true;
-    set_error_text(kError, g_reason);
+    report(g_reason);
     return false;
 }

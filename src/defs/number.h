@@ -8,11 +8,11 @@
 #include <cstdint>
 
 // Reads one token. On success returns true with the value. Otherwise returns
-// false with value 0, error state kError and the reason in g_message.
+// false with value 0, the reason reported for the record.
 // A decimal number beyond 32 bits gives 0xFFFFFFFF, so that the callers'
 // range checks refuse it.
 bool parse_number(const char* token, uint32_t& value);
 
-// The same for a caller that only tests whether a token is a number: no
-// message, the error state untouched.
+// The same for a caller that only tests whether a token is a number, or
+// reports a message of its own: nothing is reported.
 bool is_number(const char* token, uint32_t& value);

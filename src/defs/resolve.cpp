@@ -15,6 +15,7 @@
 #include "defs/symbols.h"
 #include "defs/tokens.h"
 #include "base/arena.h"
+#include "base/diag.h"
 #include "base/digits.h"
 #include "base/text.h"
 #include "source/charcheck.h"
@@ -32,20 +33,24 @@ struct Resolver {
     int after_mnemonic;  // the tokens written up to and with that word
     int count;         // tokens written
     size_t n;          // bytes written
+    bool overflow;     // a token did not fit the line
     char out[kLineBufferSize];
 };
 
 Resolver g_r;
 TokenList& g_tokens = work_buffer<TokenList>();
 
-bool failed() { return g_error_state != kNoError; }
+// The line is given up after a fault: a message reported, or a token that
+// did not fit. The length message is reported once, at the end of the line,
+// and only where no other message came after it.
+bool failed() { return g_r.overflow || record_failed(); }
 
 bool marked() { return g_r.n > 0 && g_r.out[g_r.n - 1] == '#'; }
 
 void put_text(const char* s, size_t k) {
     // The count and its tab go in front of the line: keep room for them.
     if (g_r.n + k + 4 > sizeof g_r.out) {
-        set_error(kError, ":1行の文字数は %d 字以内です\n", static_cast<int>(kLineBufferSize) - 1);
+        g_r.overflow = true;
         return;
     }
     memcpy(g_r.out + g_r.n, s, k);
@@ -74,7 +79,7 @@ void write_operand(int digits, uint32_t value, int bit) {
     g_r.sel = kSelectNone;
 }
 
-void reserved_here(const char* w) { set_error(kError, ":[ %s ] は予約語です\n", w); }
+void reserved_here(const char* w) { report(Msg::kReservedWord, w); }
 
 // A defined name as an operand.
 void resolve_symbol(const SymbolRecord& s) {
@@ -83,17 +88,16 @@ void resolve_symbol(const SymbolRecord& s) {
     if (s.kind == kSymbolDef && g_r.sel != kSelectNone) v = low ? v % 256 : v / 256;
     if (s.kind == kSymbolInt && g_r.sel != kSelectNone) v = low ? v % 256 : v + 1;
     if (s.kind == kSymbolChar && g_r.sel != kSelectNone) {
-        set_error(kError, low ? ":#char で定義されたものには(low)指定は無効\n" : ":#char で定義されたものには(high)指定は無効\n");
+        report(low ? PlainMessage(Msg::kCharLow) : PlainMessage(Msg::kCharHigh));
         return;
     }
     if (is_bit_kind(s.kind)) {
         if (low || high) {
-            set_error(kError,
-                      low ? ":#bitdef で定義されたものには(low)指定は無効\n" : ":#bitdef で定義されたものには(high)指定は無効\n");
+            report(low ? PlainMessage(Msg::kBitdefLow) : PlainMessage(Msg::kBitdefHigh));
             return;
         }
         if (marked()) {
-            set_error(kError, ":#bitdef で定義されたものには Lit. 指定無効\n");
+            report(Msg::kBitdefImmediate);
             return;
         }
         write_operand(4, v, s.kind);
@@ -121,7 +125,7 @@ bool resolve_bit_suffix(const char* w) {
     uint32_t v = s.value;
     if (s.kind == kSymbolInt) {
         if (g_r.sel == kSelectNone) {
-            set_error(kError, ":#int で定義した変数のビット指定には(lo/hi)が必要\n");
+            report(Msg::kIntBitUnselected);
             return true;
         }
         v = g_r.sel == kSelectHigh ? v + 1 : v;
@@ -171,16 +175,15 @@ void resolve_operand(const char* w, bool unreserved = false) {
         if (g_r.sel == kSelectLow) v %= 256;
         if (g_r.sel == kSelectHigh) v /= 256;
         if (v > kMaxOperand) {
-            set_error(kError, ":[ %s ] の値が 0FFFFh を超えています\n", w);
+            report(Msg::kOperandBeyond, w);
             return;
         }
         write_operand(4, v, -1);
         return;
     }
-    g_error_state = kNoError;
     if (resolve_bit_suffix(w)) return;
     if (g_r.sel != kSelectNone) {
-        set_error(kError, ":ラベル名の前に (low/high) は使用できません\n");
+        report(Msg::kSelectedLabel);
         return;
     }
     write_token(w);
@@ -199,7 +202,7 @@ void handle_bracket() {
     }
     const char* close = token_at(g_r.i + 2);
     if (!close || close[0] != ')') {
-        set_error(kError, sel == kSelectLow ? ":(low) or (lo)の記述に誤り\n" : ":(high) or (hi)の記述に誤り\n");
+        report(sel == kSelectLow ? PlainMessage(Msg::kLowSelector) : PlainMessage(Msg::kHighSelector));
         return;
     }
     g_r.sel = sel;
@@ -221,7 +224,7 @@ void write_label(const char* directive, const char* name) {
         return;
     }
     if (found == kSymbolFound) {
-        set_error(kError, ":ラベル名 [ %s ] は#def等で使用済み\n", name);
+        report(Msg::kLabelNameDefined, name);
         return;
     }
     write_token(directive);
@@ -253,7 +256,7 @@ void handle_hash(const char* w) {
     }
     if (same_word(w, "#lbl")) {
         if (g_r.i != 1 || g_r.t->count != 2) {
-            set_error(kError, ":#lbl 行の記述に誤り\n");
+            report(Msg::kLblLine);
             return;
         }
         write_label(w, g_r.t->token[1]);
@@ -268,7 +271,7 @@ void handle_word(const char* w) {
     g_r.i++;
     if (code == 255) {
         if (g_r.t->count != 1) {
-            set_error(kError, ":lbl_name: 行の記述に誤り\n");
+            report(Msg::kLabelLine);
             return;
         }
         char name[kLineBufferSize];
@@ -286,11 +289,11 @@ void handle_word(const char* w) {
         return;
     }
     if (code == 150 || code == 151) {
-        set_error(kError, ":lo(w)/hi(gh) の記述に誤り\n");
+        report(Msg::kSelectorWord);
         return;
     }
     if (is_directive_code(code)) {
-        set_error(kError, ":予約語[ %s ]が使用されています\n", w);
+        report(Msg::kDirectiveWordUsed, w);
         return;
     }
     resolve_operand(w, code == 0);
@@ -299,7 +302,7 @@ void handle_word(const char* w) {
 void handle_token() {
     const char* w = g_r.t->token[g_r.i];
     if (g_r.sel != kSelectNone) {
-        set_error(kError, ":(low/high) の使い方が不正です\n");
+        report(Msg::kSelectorUse);
         return;
     }
     if (w[0] == '(') {
@@ -324,7 +327,8 @@ void resolve_names(const char* line, char* out) {
     out[0] = 0;
     while (g_r.i < g_tokens.count && !failed() && !g_r.done) handle_token();
     // A selector must be followed by its operand on the same line.
-    if (!failed() && g_r.sel != kSelectNone) set_error(kError, ":(low/high) の使い方が不正です\n");
+    if (!failed() && g_r.sel != kSelectNone) report(Msg::kSelectorUse);
+    if (g_r.overflow && !record_failed()) report(Msg::kLineTooLong, static_cast<int>(kLineBufferSize) - 1);
     if (failed()) return;
     if (g_r.count == 0) {
         snprintf(out, kLineBufferSize, "0\n");
@@ -349,6 +353,7 @@ int pass3_record(PassRecord& rec, bool&) {
     if (atoi(rec.line[1]) == 0) return 0;
     resolve_names(rec.line[1], out);
     write_line(rec.line[0]);
-    write_line(g_error_state != kNoError ? g_message : out);
+    const char* message = record_error_text();
+    write_line(message ? message : out);
     return 1;
 }

@@ -36,10 +36,7 @@ void clear_symbols() {
 }
 
 int find_symbol(const char* name, SymbolRecord& found) {
-    if (reserved_word_code(name) != 0) {
-        g_error_state = kError;
-        return kSymbolReserved;
-    }
+    if (reserved_word_code(name) != 0) return kSymbolReserved;
     return find_unreserved_symbol(name, found);
 }
 
@@ -56,7 +53,7 @@ int find_unreserved_symbol(const char* name, SymbolRecord& found) {
 
 bool add_symbol(int kind, uint32_t value, const char* name) {
     if (g_symbol_count >= kMaxSymbols) {
-        set_error(kFatal, ":文字列アドレスバッファが一杯です\n");
+        report(Msg::kSymbolSlotsFull);
         return false;
     }
     uint32_t at = slot(g_symbol_count);
@@ -64,7 +61,7 @@ bool add_symbol(int kind, uint32_t value, const char* name) {
     size_t len = strlen(name);
     // The second test keeps a record inside the area whatever its length.
     if (used >= kSymbolAreaFull || used + len + 5 > kSymbolRecordsSize) {
-        set_error(kFatal, ":文字列バッファが一杯です\n");
+        report(Msg::kSymbolBufferFull);
         return false;
     }
     unsigned char* p = g_arena + at;
@@ -80,10 +77,10 @@ bool add_symbol(int kind, uint32_t value, const char* name) {
 
 void duplicate_message(const SymbolRecord& found, const char* name) {
     switch (found.kind) {
-    case kSymbolDef: set_error(kError, ":%s は #DEF で定義済み\n", name); break;
-    case kSymbolChar: set_error(kError, ":%s は #char で定義済み\n", name); break;
-    case kSymbolInt: set_error(kError, ":%s は #int で定義済み\n", name); break;
-    default: set_error(kError, ":%s は #BITDEF で定義済み\n", name); break;
+    case kSymbolDef: report(Msg::kDefinedByDef, name); break;
+    case kSymbolChar: report(Msg::kDefinedByChar, name); break;
+    case kSymbolInt: report(Msg::kDefinedByInt, name); break;
+    default: report(Msg::kDefinedByBitdef, name); break;
     }
 }
 

@@ -27,7 +27,7 @@ struct SymbolRecord {
 };
 
 enum FindResult {
-    kSymbolReserved = -1,  // the name is a reserved word; error state kError, no message
+    kSymbolReserved = -1,  // the name is a reserved word; the caller reports it
     kSymbolNone = 0,
     kSymbolFound = 1,
 };
@@ -40,18 +40,17 @@ constexpr uint32_t kSymbolAreaFull = 0x7F00;
 // Count 0, slot 0 at the start of the record area.
 void clear_symbols();
 
-// Looks a name up. A reserved word sets the error state and is never looked
-// for; the caller writes its own message. The first record of that name wins.
+// Looks a name up. A reserved word is never looked for; the caller reports
+// its own message. The first record of that name wins.
 int find_symbol(const char* name, SymbolRecord& found);
 // The same for a name already known to be no reserved word.
 int find_unreserved_symbol(const char* name, SymbolRecord& found);
 
-// Adds a record (value kept in 16 bits). On a full table it leaves the
-// message, sets the error state kFatal and returns false.
+// Adds a record (value kept in 16 bits). On a full table it reports the
+// fatal message and returns false.
 bool add_symbol(int kind, uint32_t value, const char* name);
 
-// The message for a name already defined, chosen by the kind found; sets the
-// error state kError.
+// Reports the message for a name already defined, chosen by the kind found.
 void duplicate_message(const SymbolRecord& found, const char* name);
 
 // The listing behind the dump and listing options.

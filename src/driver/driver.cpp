@@ -239,13 +239,6 @@ void after_pass(int pass) {
     after_pass_options(pass);
 }
 
-// Pass 11 leaves a message in place of each line it could not handle: each
-// is reported behind the group's position.
-void report_group_lines(const PassRecord& rec) {
-    for (int i = 1; i < rec.nlines; i++)
-        if (rec.line[i][0] == ':') report_line_error(rec.pos, rec.line[i]);
-}
-
 // Handles one record: the routine, again while it asks, the diagnostics.
 int handle_record(const PassDef& def) {
     int written = 0;
@@ -253,11 +246,8 @@ int handle_record(const PassDef& def) {
     do {
         again = false;
         written += def.routine(g_record, again);
-        // Pass 9 reports a record's warning before its error.
-        if (def.pass == 9) report_warning(g_record.pos);
-        if (def.pass == 11) report_group_lines(g_record);
-        report_record(g_record.pos);
-        if (def.pass >= 7) report_warning(g_record.pos);
+        // Pass 9 reports a record's warning before its errors.
+        report_record(g_record.pos, def.pass == 9 ? kWarningsFirst : kWarningsAfter);
     } while (again);
     return written;
 }
@@ -281,7 +271,6 @@ void run_label_reading(PassStream& in) {
     for (int used = 0; used < units;) {
         used += read_record(in, true, 0);
         pass11_label_record(g_record);
-        report_group_lines(g_record);
         report_record(g_record.pos);
     }
 }
@@ -321,7 +310,7 @@ void run_pass(const PassDef& def) {
 // never leaves a new object file.
 void end_of_run() {
     if (assembler_address_pointer() > g_run.maxromsize) {
-        out_printf("アドレス・ポインタが %d 語を超えました。停止します。\n", g_run.maxromsize);
+        print_message(Msg::kProgramTooLarge, g_run.maxromsize);
         stop_run(1);
     }
     if (g_ctx.option == kOptNon) {
@@ -346,7 +335,7 @@ void clean_up_failed_run() {
 
 int run(int argc, const char* const* argv) {
     if (argc < 2) {
-        out_printf("\ntarsel filename [option] !!\n");
+        print_message(Msg::kUsage);
         return 1;
     }
     const char* source = argv[1];
@@ -356,14 +345,14 @@ int run(int argc, const char* const* argv) {
     arena_reset();
     file_table_reset();
     if (strlen(source) > kMaxMainNameLength) {
-        out_printf("\nFile [ %s ] のファイル名が長すぎます\n", source);
+        print_message(Msg::kMainNameTooLong, source);
         return 1;
     }
     struct stat st;
     FILE* main_file = open_source_file(source, &st);
     if (!main_file) {
         int err = errno;
-        out_printf("\nFile [ %s ] not found!!\n", source);
+        print_message(Msg::kFileNotFound, source);
         out_note(source, err);
         return 1;
     }
@@ -412,7 +401,7 @@ void set_current_pass_for_test(int pass) {
 }
 
 void stop_stream_full(int pass) {
-    out_printf("\nバッファが一杯です(pass %d)\n", pass);
+    print_message(Msg::kStreamFull, pass);
     stop_run(1);
 }
 

@@ -9,7 +9,6 @@
 
 #include "defs/tokens.h"
 #include "base/diag.h"
-#include "base/output.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -74,21 +73,16 @@ void make_else_slot() {
     snprintf(s.line[kTextLine], kLineBufferSize, "%s", kElseText);
 }
 
-// Leaves a message given as UTF-8 text.
-void leave_message(int level, const char* message) {
-    char text[kMessageSize];
-    utf8_to_cp932(message, text, sizeof text);
-    set_error(level, "%s", text);
-}
-
-int drop(const char* message) {
-    leave_message(kError, message);
+int drop(PlainMessage message) {
+    report(message);
     g_block_state = kNormal;
     return kActDrop;
 }
 
-int fatal(const char* message) {
-    leave_message(kFatal, message);
+// At the end of the input nothing can follow that would set the state
+// right: every message ends the run.
+int fatal(PlainMessage message) {
+    report_fatal(message);
     g_block_state = kNormal;
     return kActFatal;
 }
@@ -128,7 +122,7 @@ int split_one_line_if(const char* const* rec) {
     const char* cls = rec[kClassLine];
     static TokenCut cut;
     int n = condition_end(cls);
-    if (!cut_tokens(rec[kTextLine], n, cut)) return drop(":この行のコードは不正です\n");
+    if (!cut_tokens(rec[kTextLine], n, cut)) return drop(Msg::kBadCode);
     char k0[kLineBufferSize], c0[kLineBufferSize], t0[kLineBufferSize], t1[kLineBufferSize];
     snprintf(k0, sizeof k0, "%.*s{\n", n, kind);
     snprintf(c0, sizeof c0, "%.*s{\n", n, cls);
@@ -146,7 +140,7 @@ int step_normal(const char* const* rec, const char* skel, size_t len) {
     if (skeleton_is(skel, kPassed, std::size(kPassed))) return kActWriteCurrent;
     if (strcmp(skel, "IC") == 0) return split_one_line_if(rec);
     if (strcmp(skel, "}") == 0) {
-        if (len != 2) return drop(":'}'の前にはコードは書けません\n");
+        if (len != 2) return drop(Msg::kCodeBeforeClose);
         g_block_state = kAfterClose;
         return kActHold;
     }
@@ -154,14 +148,14 @@ int step_normal(const char* const* rec, const char* skel, size_t len) {
         g_block_state = kAwaitOpenBrace;
         return kActHold;
     }
-    return drop(":この行のコードは不正です\n");
+    return drop(Msg::kBadCode);
 }
 
 int step_await_open_brace(const char* const* rec, const char* skel, size_t len) {
-    if (len <= 1) return drop(":if等に対応する'{'がありません(1)\n");
-    if (strcmp(skel, "{") != 0) return drop(":if等に対応する'{'がありません(2)\n");
-    if (len != 2) return drop(":'{'の後にはコードは書けません\n");
-    if (!merge_into(0, rec)) return drop(":この行のコードは不正です\n");
+    if (len <= 1) return drop(Msg::kIfWithoutBrace1);
+    if (strcmp(skel, "{") != 0) return drop(Msg::kIfWithoutBrace2);
+    if (len != 2) return drop(Msg::kCodeAfterOpen);
+    if (!merge_into(0, rec)) return drop(Msg::kBadCode);
     g_block_state = kNormal;
     return 1;
 }
@@ -185,7 +179,7 @@ int step_after_close(const char* skel, size_t len) {
 }
 
 int step_after_close_else(const char* skel, size_t len) {
-    if (len != 2 || strcmp(skel, "{") != 0) return drop(":elseに対応する'{'がありません(2)\n");
+    if (len != 2 || strcmp(skel, "{") != 0) return drop(Msg::kElseWithoutBrace2);
     make_else_slot();
     g_block_state = kNormal;
     return 1;
@@ -200,8 +194,8 @@ bool merge_do_end() {
 int step_after_close_while(const char* const* rec, const char* skel, size_t len) {
     if (strcmp(skel, "{") == 0) {
         // A "{" line here opens the while loop; like any "{" it stands alone.
-        if (len != 2) return drop(":'{'の後にはコードは書けません\n");
-        if (!merge_into(0, rec)) return drop(":この行のコードは不正です\n");
+        if (len != 2) return drop(Msg::kCodeAfterOpen);
+        if (!merge_into(0, rec)) return drop(Msg::kBadCode);
         static SlotRecord swap;
         swap = g_slot[0];
         g_slot[0] = g_slot[1];
@@ -209,7 +203,7 @@ int step_after_close_while(const char* const* rec, const char* skel, size_t len)
         g_block_state = kNormal;
         return 2;
     }
-    if (!merge_do_end()) return drop(":この行のコードは不正です\n");
+    if (!merge_do_end()) return drop(Msg::kBadCode);
     for (int k = kKindLine; k <= kTextLine; k++) memcpy(g_slot[0].line[k], g_slot[1].line[k], kLineBufferSize);
     g_block_state = kNormal;
     return kActAgain + 1;
@@ -221,14 +215,14 @@ int step_exhausted() {
     case kNormal:
         return kActEnd;
     case kAwaitOpenBrace:
-        return fatal(":if等に対応する'{'がありません(3)\n");
+        return fatal(Msg::kIfWithoutBrace3);
     case kAfterClose:
         g_block_state = kNormal;
         return kActEndAfter - 1;
     case kAfterCloseElse:
-        return fatal(":elseに対応する'{'がありません(1)\n");
+        return fatal(Msg::kElseWithoutBrace1);
     case kAfterCloseWhile:
-        if (!merge_do_end()) return fatal(":この行のコードは不正です\n");
+        if (!merge_do_end()) return fatal(Msg::kBadCode);
         g_block_state = kNormal;
         return kActSlot1End;
     }
@@ -308,7 +302,7 @@ int carry_out_block_action(int code, const char* const* rec, bool& again, bool& 
         write_slot(1);
         return 1;
     }
-    set_error(kFatal, ":この近辺で、バグが発生、停止します\n");
+    report(Msg::kInternalFault);
     return 0;
 }
 
@@ -321,7 +315,7 @@ int pass5_record(PassRecord& rec, bool& again) {
     bool ended;
     int code = normalize_blocks(rec.line);
     int written = carry_out_block_action(code, rec.line, again, ended);
-    if (ended && g_error_state == kNoError) set_error(kFatal, ":この近辺で、バグが発生、停止します\n");
+    if (ended && !record_failed()) report(Msg::kInternalFault);
     return written;
 }
 
@@ -333,8 +327,8 @@ int pass5_finish() {
         bool again, ended;
         int code = normalize_blocks(nullptr);
         written += carry_out_block_action(code, nullptr, again, ended);
-        if (ended || g_error_state == kFatal) return written;
+        if (ended || record_level() == kFatal) return written;
     }
-    set_error(kFatal, ":この近辺で、バグが発生、停止します\n");
+    report(Msg::kInternalFault);
     return written;
 }

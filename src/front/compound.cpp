@@ -116,14 +116,17 @@ bool split_condition_tokens(const char* text, const char* op, char* left, char* 
     return fits && make_text_line(left, count[0], tokens[0]) && make_text_line(right, count[1], tokens[1]);
 }
 
+// The right side of a && or || runs only when the left side lets it: of its
+// letters that call for a warning, the last one gives it.
 void right_side_check(const char* kind) {
-    g_warning_pending = false;
+    PlainMessage warning;
     for (const char* p = kind; *p && *p != '\n'; p++) {
         if (strchr("&+-=OS^abdfimopsx|~", *p))
-            set_warning(":(警告)右側の条件式は実行されない可能性あり\n");
+            warning = Msg::kRightSideSkipped;
         else if (*p == 'w')
-            set_warning(":(警告)Wレジスタの値に注意が必要\n");
+            warning = Msg::kMindW;
     }
+    if (warning.id != Msg::kNone) report(warning);
 }
 
 int split_compound(const char* const* rec) {
@@ -136,7 +139,7 @@ int split_compound(const char* const* rec) {
     bool is_and = ands == 1 && ors == 0;
     char op = is_or ? '|' : '&';
     if ((!is_or && !is_and) || !sides_well_formed(rec[kClassLine], op)) {
-        set_error(kError, ":条件式が不正です\n");
+        report(Msg::kBadCondition);
         return 0;
     }
     static SlotRecord left, right;
@@ -144,7 +147,7 @@ int split_compound(const char* const* rec) {
     split_condition(rec[kClassLine], op, left.line[kClassLine], right.line[kClassLine]);
     if (!split_condition_tokens(rec[kTextLine], is_or ? "||" : "&&", left.line[kTextLine],
                                 right.line[kTextLine])) {
-        set_error(kError, ":条件式が不正です\n");
+        report(Msg::kBadCondition);
         return 0;
     }
     right_side_check(right.line[kKindLine]);

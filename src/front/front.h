@@ -22,7 +22,7 @@ int pass8_record(PassRecord& rec, bool& again);
 void build_class_map();
 extern char g_class_map[256];
 // Writes the KindLine and the ClassLine of a TextLine (each at least
-// kLineBufferSize bytes). On an error it sets the error state and returns false.
+// kLineBufferSize bytes). On an error it reports a message and returns false.
 bool tokenize_statement(const char* text, char* kind, char* cls);
 
 // Pass 5: block normalisation. Action codes of normalize_blocks.

@@ -30,11 +30,11 @@ void slot_prefixed(int i, const char* const* rec, int block) {
 
 int open_block(const char* const* rec, char letter) {
     if (g_block_count == kMaxBlocks) {
-        set_error(kError, ":if,while の数が 255 を超えました\n");
+        report(Msg::kTooManyBlocks);
         return 0;
     }
     if (g_block_depth == kMaxBlocks) {
-        set_error(kError, ":if,while の階層が 255 を超えました\n");
+        report(Msg::kBlocksTooDeep);
         return 0;
     }
     int n = g_block_count++;
@@ -60,12 +60,12 @@ int find_current_block() {
 
 int close_block(const char* const* rec, bool do_end) {
     if (g_block_count == 0) {
-        set_error(kError, ":対応する '{' がありません(3)\n");
+        report(Msg::kCloseWithoutOpen3);
         return 0;
     }
     int i = find_current_block();
     if (i < 0) {
-        set_error(kError, ":対応する '{' がありません(2)\n");
+        report(Msg::kCloseWithoutOpen2);
         return 0;
     }
     char open = g_block_table[i].open;
@@ -82,7 +82,7 @@ int close_block(const char* const* rec, bool do_end) {
 int else_part(const char* const* rec) {
     int i = find_current_block();
     if (i < 0) {
-        set_error(kError, ":} else { に対応する '{' がありません(2)\n");
+        report(Msg::kElseWithoutOpen);
         return 0;
     }
     slot_jump(0, rec, i, "bR");
@@ -100,8 +100,8 @@ int loop_jump(const char* const* rec, bool is_break) {
             return 1;
         }
     }
-    if (is_break) set_error(kError, ":break に対応する do, while がありません\n");
-    else set_error(kError, ":contine に対応する do, while がありません\n");
+    if (is_break) report(Msg::kBreakOutsideLoop);
+    else report(Msg::kContinueOutsideLoop);
     return 0;
 }
 
@@ -132,6 +132,6 @@ int pass6_record(PassRecord& rec, bool&) {
 }
 
 int pass6_finish() {
-    if (g_block_depth != 0) set_error(kFatal, "'{'と'}'の数が合いません\n");
+    if (g_block_depth != 0) report(Msg::kBraceCount);
     return 0;
 }

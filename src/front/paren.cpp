@@ -69,7 +69,7 @@ int split_inner_group(const char* const* rec) {
     for (const char* p = cls; *p && *p != '\n'; p++) opens += *p == '(';
     if (opens <= 1) return 0;
     if (opens > 2 || !is_condition(cls)) {
-        set_error(kError, ":()の使用が不適切\n");
+        report(Msg::kBadGrouping);
         return 0;
     }
     SlotRecord& inner = g_slot[0];
@@ -77,7 +77,7 @@ int split_inner_group(const char* const* rec) {
     split_group_letters(rec[kKindLine], inner.line[kKindLine], outer.line[kKindLine]);
     split_group_letters(cls, inner.line[kClassLine], outer.line[kClassLine]);
     if (!split_group_tokens(rec[kTextLine], inner.line[kTextLine], outer.line[kTextLine])) {
-        set_error(kError, ":()の使用が不適切\n");
+        report(Msg::kBadGrouping);
         return 0;
     }
     snprintf(inner.line[kHeader], kLineBufferSize, "%s", rec[kHeader]);

@@ -178,14 +178,14 @@ TokenResult kind_of_token(Token token, Scope& scope, char& kind) {
             return kLetter;
         }
         if (len == 7 && token.p[5] == '.') {
-            set_error(kError, ":#bitdefで定義されたものは定数として使用できません\n");
+            report(Msg::kBitdefAsConstant);
             return kFault;
         }
     } else if (first == '%' && (len == 9 || len == 5)) {
         bool wide = len == 9;
         kind = operand_digit(wide ? scope.wide : scope.reg, token, wide ? '5' : '0');
         if (kind) return kLetter;
-        set_error(kError, wide ? ":式が不正です(1)\n" : ":式が不正です(2)\n");
+        report(wide ? PlainMessage(Msg::kExpression1) : PlainMessage(Msg::kExpression2));
         return kFault;
     } else if (first == '%' && len == 7) {
         kind = 'B';
@@ -205,7 +205,7 @@ TokenResult kind_of_token(Token token, Scope& scope, char& kind) {
         if (first == ')') scope.clear();
         return kLetter;
     }
-    set_error(kError, ":解析不能な文字列 [ %s ] がありました\n", token_text(token));
+    report(Msg::kUnreadableToken, token_text(token));
     return kFault;
 }
 
@@ -235,7 +235,7 @@ int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
     kind[n] = cls[n] = '\n';
     kind[n + 1] = cls[n + 1] = 0;
     if (ok && open != close) {
-        set_error(kError, ":( と ) の数が合いません\n");
+        report(Msg::kBracketCount);
         ok = false;
     }
     return n;

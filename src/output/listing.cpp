@@ -108,9 +108,9 @@ bool list_file(const char* name, int file) {
     if (!f) {
         int err = errno;
         if (file == 0)
-            out_printf("\nFile [ %s ] not found!!\n", name);
+            print_message(Msg::kFileNotFound, name);
         else
-            out_printf("\nInclude file [ %s ] not found!!\n", name);
+            print_message(Msg::kIncludeNotFound, name);
         out_note(name, err);
         return false;
     }
@@ -140,9 +140,9 @@ bool list_file(const char* name, int file) {
     }
     if (r.error) {
         if (file == 0)
-            out_printf("\nFile [ %s ] が読めません\n", name);
+            print_message(Msg::kFileUnreadable, name);
         else
-            out_printf("\nInclude file [ %s ] が読めません\n", name);
+            print_message(Msg::kIncludeUnreadable, name);
         out_note(name, r.error);
         g_list.read_failed = true;
         ok = false;

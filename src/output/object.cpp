@@ -19,6 +19,7 @@
 
 #include "assemble/images.h"
 #include "base/arena.h"
+#include "base/diag.h"
 #include "base/digits.h"
 #include "base/output.h"
 #include "base/run_state.h"
@@ -317,7 +318,7 @@ bool write_direct(const Target& t, size_t len) {
 }
 
 void cannot_write(const char* name, int err) {
-    out_printf("\nFile [ %s ] が作れません\n", name);
+    print_message(Msg::kCannotWrite, name);
     out_note(name, err);
 }
 
@@ -342,7 +343,7 @@ bool object_prepare(const char* name) {
         return false;
     }
     if (is_source(g_target)) {
-        out_printf("\nFile [ %s ] はソース・ファイルなので上書きできません\n", name);
+        print_message(Msg::kObjectIsSource, name);
         return false;
     }
     write_all(sink);

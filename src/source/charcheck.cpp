@@ -95,8 +95,8 @@ struct Out {
     }
 };
 
-bool fail(const char* message) {
-    set_error_text(kError, message);
+bool fail(PlainMessage m) {
+    report(m);
     return false;
 }
 
@@ -106,19 +106,19 @@ inline uint8_t cls(unsigned char c) { return g_char_class[c]; }
 bool char_literal(const unsigned char* s, size_t& i, Out& out) {
     if (!out.empty() && out.last() != ' ' && out.last() != '#') out.put(' ');
     unsigned char c = s[i + 1];
-    if (c == '\n') return fail(":['']の使い方が不正です(1)\n");
+    if (c == '\n') return fail(Msg::kCharLiteral1);
     if (c == '\\') {
         int v = escape_value(s[i + 2]);
-        if (v < 0 || s[i + 2] == 0) return fail("[\\?]の使い方が不正です(1)\n");
+        if (v < 0 || s[i + 2] == 0) return fail(Msg::kCharEscape1);
         unsigned char after = s[i + 3];
-        if (after == '\n' || after == ';') return fail(":[\\?]の使い方が不正です(2)\n");
-        if (after != '\'') return fail(":[\\?]の使い方が不正です(3)\n");
+        if (after == '\n' || after == ';') return fail(Msg::kCharEscape2);
+        if (after != '\'') return fail(Msg::kCharEscape3);
         out.byte_group(static_cast<unsigned>(v));
         i += 3;
         return true;
     }
-    if (c < 0x20) return fail(":['']の使い方が不正です(3)\n");
-    if (s[i + 2] != '\'') return fail(":['']の使い方が不正です(2)\n");
+    if (c < 0x20) return fail(Msg::kCharLiteral3);
+    if (s[i + 2] != '\'') return fail(Msg::kCharLiteral2);
     out.byte_group(c);
     i += 2;
     return true;
@@ -132,15 +132,15 @@ bool string_literal(const unsigned char* s, size_t& i, Out& out) {
     for (size_t j = i + 1;; j++) {
         unsigned char c = s[j];
         if (c == '"' && !escape) {
-            if (count == 0) return fail(":[\"\"] 内に文字がありません\n");
+            if (count == 0) return fail(Msg::kEmptyString);
             i = j;
             return true;
         }
-        if (c == '\n') return fail(":[\"\"]の使い方が不正です(1)\n");
+        if (c == '\n') return fail(Msg::kString1);
         if (escape) {
             escape = false;
             int v = escape_value(c);
-            if (v < 0 || c == 0) return fail(":[\\?]の使い方が不正です\n");
+            if (v < 0 || c == 0) return fail(Msg::kStringEscape);
             out.byte_group(static_cast<unsigned>(v));
             count++;
             continue;
@@ -149,8 +149,8 @@ bool string_literal(const unsigned char* s, size_t& i, Out& out) {
             escape = true;
             continue;
         }
-        if (c < 0x20 || c >= 0x7F) return fail(":コメント以外では漢字は使用できません\n");
-        if (c == '\'') return fail(":[\"\"]の使い方が不正です(2)\n");
+        if (c < 0x20 || c >= 0x7F) return fail(Msg::kKanjiInCode);
+        if (c == '\'') return fail(Msg::kString2);
         out.byte_group(c);
         count++;
     }
@@ -174,7 +174,7 @@ int normalize_line(const char* line, char* buf) {
         if (c == ';') break;
         switch (cls(c)) {
             case kClsIllegal:
-                fail(":不正な文字が使われています(1)\n");
+                fail(Msg::kIllegalCharacter);
                 return -1;
             case kClsWord:
                 word_run(s, i, out);

@@ -35,8 +35,8 @@ void build_pass2_classes();
 constexpr size_t kNormalizedSize = 4 * 1024 + 2;
 
 // Rewrites line (ending with a line feed) into out and returns the length
-// of what it wrote, line feed included, zero not. On a fault it sets the
-// error state with its message and returns -1; out then holds nothing useful.
+// of what it wrote, line feed included, zero not. On a fault it reports its
+// message and returns -1; out then holds nothing useful.
 int normalize_line(const char* line, char* out);
 
 // The byte value of an escape letter, or -1 when the letter is not an escape.

@@ -138,7 +138,7 @@ char byte_at(Word w, size_t k) { return k < w.n ? w.p[k] : 0; }
 void check_length(int len, SourcePos pos) {
     if (len >= kMaxLineLength) {
         print_prefix(pos);
-        out_printf(":1行の文字数は %d 字以内です\n", kMaxLineLength);
+        print_message(Msg::kLineTooLong, kMaxLineLength);
         stop_run(1);
     }
 }
@@ -152,7 +152,7 @@ void write_record(SourcePos pos, const char* line) {
     if (n >= 0)
         write_line_n(g_p1.normalized, static_cast<size_t>(n));
     else
-        write_line(g_message);
+        write_line(record_error_text());
     g_p1.records++;
     report_record(pos);
 }
@@ -165,9 +165,9 @@ void check_read(const LineReader& r, int file) {
     const char* name = source_file_name(file);
     if (file == 0) {
         g_run.main_unreadable = true;
-        out_printf("\nFile [ %s ] が読めません\n", name);
+        print_message(Msg::kFileUnreadable, name);
     } else {
-        out_printf("\nInclude file [ %s ] が読めません\n", name);
+        print_message(Msg::kIncludeUnreadable, name);
     }
     out_note(name, r.error);
     stop_run(1);
@@ -176,21 +176,21 @@ void check_read(const LineReader& r, int file) {
 void expand_include(const char* name, SourcePos at) {
     if (g_p1.include_count >= kMaxIncludeFiles) {
         print_prefix(at);
-        out_printf(":Include file の数は %d 個以内です\n", kMaxIncludeFiles);
+        print_message(Msg::kTooManyIncludes, kMaxIncludeFiles);
         stop_run(1);
     }
     struct stat st;
     FILE* f = open_source_file(name, &st);
     if (!f) {
         int err = errno;
-        out_printf("\nInclude file [ %s ] not found!!\n", name);
+        print_message(Msg::kIncludeNotFound, name);
         out_note(name, err);
         stop_run(1);
     }
     int k = file_table_add(name);
     if (k < 0) {  // cannot happen: the region keeps room for 31 names of the longest line
         fclose(f);
-        out_printf("\nInclude file [ %s ] not found!!\n", name);
+        print_message(Msg::kIncludeNotFound, name);
         stop_run(1);
     }
     file_table_set_identity(k, st.st_dev, st.st_ino);

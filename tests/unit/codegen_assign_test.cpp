@@ -10,6 +10,7 @@
 #include "base/arena.h"
 #include "base/output.h"
 #include "base/pass.h"
+#include "diag_helpers.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ Result translate(const char* kind, const char* tokens, const char* classes = nul
     set_current_pass_for_test(9);
     stream_reset(g_odd_stream);
     g_status_bits = StatusBits{3, 2, 0, 5};
-    g_error_state = kNoError;
-    g_message[0] = 0;
-    g_warning_pending = false;
+    clear_record_diagnostics();
     std::string text, cls;
     int count = 0;
     for (const char* p = tokens; *p;) {
@@ -84,10 +83,9 @@ Result translate(const char* kind, const char* tokens, const char* classes = nul
         r.lines += (r.lines.empty() ? "" : " / ") + l;
     }
     r.flags = std::string(1, g_flag_state.z_valid ? 'Z' : '_') + (g_flag_state.c_valid ? 'C' : '_');
-    if (g_error_state != kNoError) r.error = g_message;
-    if (g_warning_pending) r.warning = g_warning;
-    g_error_state = kNoError;
-    g_warning_pending = false;
+    r.error = record_error();
+    r.warning = record_warning();
+    clear_record_diagnostics();
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include "codegen/codegen.h"
 #include "base/diag.h"
 #include "base/output.h"
+#include "diag_helpers.h"
 
 namespace {
 
@@ -40,13 +41,12 @@ std::string condition(int block, const char* kinds, const char* tokens) {
     }
     snprintf(g_lines[3], sizeof g_lines[3], "%2d%s\n", count, text.c_str());
     g_statement = Statement{g_lines[0], g_lines[1], g_lines[2], g_lines[3]};
-    g_error_state = kNoError;
-    g_message[0] = 0;
-    g_warning_pending = false;
+    clear_record_diagnostics();
     int result = translate_statement();
-    if (g_error_state != kNoError) {
-        g_error_state = kNoError;
-        return g_message;
+    if (record_failed()) {
+        std::string error = record_error();
+        clear_record_diagnostics();
+        return error;
     }
     std::string out;
     for (int i = 0; i < result; i++) {
@@ -119,15 +119,13 @@ TEST_F(Conditions, FlagTestWarnsOnInvalidFlag) {
     reset_flags();
     note_flags("_C_");
     condition(1, "I(eY){", "if ( == #0000 ) {");
-    EXPECT_TRUE(g_warning_pending);
-    EXPECT_STREQ(g_warning, cp932(":(警告)直前の式では Z フラグは無変化／不定です\n").c_str());
+    EXPECT_EQ(record_warning(), cp932(":(警告)直前の式では Z フラグは無変化／不定です\n"));
     condition(1, "I(lY){", "if ( >= #0000 ) {");
-    EXPECT_FALSE(g_warning_pending);
+    EXPECT_EQ(record_warning(), "");
     reset_flags();
     note_flags("Z__");
     EXPECT_EQ(condition(1, "}W(gY)", "} while ( <= #00FF )"), "btfss %0003.0; goto _001_dN");
-    EXPECT_TRUE(g_warning_pending);
-    EXPECT_STREQ(g_warning, cp932(":(警告)直前の式では C フラグは無変化／不定です\n").c_str());
+    EXPECT_EQ(record_warning(), cp932(":(警告)直前の式では C フラグは無変化／不定です\n"));
     // A condition leaves the flag state as it was.
     condition(1, "I(0e1){", "if ( %0020 == %0021 ) {");
     EXPECT_TRUE(g_flag_state.z_valid);

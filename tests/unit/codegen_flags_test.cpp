@@ -30,7 +30,7 @@ void translate(const char* kind, const char* cls, const char* text) {
     rec.nlines = 4;
     bool again = false;
     pass9_record(rec, again);
-    g_error_state = kNoError;
+    clear_record_diagnostics();
 }
 
 }  // namespace
@@ -78,16 +78,18 @@ TEST(Flags, KeptStatementByStatement) {
 }
 
 TEST(Flags, ChecksWarn) {
-    g_warning_pending = false;
+    clear_record_diagnostics();
     reset_flags();
     note_flags("_C_");
     check_c_flag();
-    EXPECT_FALSE(g_warning_pending);
+    EXPECT_EQ(record_diagnostic_count(), 0);
     check_z_flag();
-    EXPECT_TRUE(g_warning_pending);
-    g_warning_pending = false;
+    ASSERT_EQ(record_diagnostic_count(), 1);
+    EXPECT_EQ(record_diagnostic(0).level, kWarning);
+    clear_record_diagnostics();
     reset_flags();
     check_c_flag();
-    EXPECT_TRUE(g_warning_pending);
-    g_warning_pending = false;
+    ASSERT_EQ(record_diagnostic_count(), 1);
+    EXPECT_EQ(record_diagnostic(0).level, kWarning);
+    clear_record_diagnostics();
 }

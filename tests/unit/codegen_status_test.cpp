@@ -41,53 +41,52 @@ PassRecord record(const char* kind, const char* cls, const char* text) {
 
 TEST(StatusBits, FromTheBitDefinitions) {
     define(2, true);
-    g_error_state = kNoError;
-    EXPECT_TRUE(setup_status_bits());
+    clear_record_diagnostics();
+    StatusBitFault fault;
+    EXPECT_TRUE(setup_status_bits(fault));
     EXPECT_EQ(g_status_bits.status_address, 3);
     EXPECT_EQ(g_status_bits.z_bit, 2);
     EXPECT_EQ(g_status_bits.c_bit, 0);
     EXPECT_EQ(g_status_bits.rp0_bit, 5);
-    EXPECT_EQ(g_error_state, kNoError);
+    EXPECT_EQ(record_diagnostic_count(), 0);
 }
 
 TEST(StatusBits, Failures) {
     define(2, false);
-    EXPECT_FALSE(setup_status_bits());
-    EXPECT_EQ(g_error_state, kError);
-    EXPECT_EQ(std::string(g_message), cp932(":STATUS.RP0 が未定義\n"));
+    StatusBitFault fault;
+    EXPECT_FALSE(setup_status_bits(fault));
+    EXPECT_EQ(fault.message.id, Msg::kStatusBitUndefined);
+    EXPECT_STREQ(fault.name, "STATUS.RP0");
     define(255, true);
-    EXPECT_FALSE(setup_status_bits());
-    EXPECT_EQ(std::string(g_message), cp932(":STATUS.ZERO が#bitdefで未定義\n"));
-    g_error_state = kNoError;
+    EXPECT_FALSE(setup_status_bits(fault));
+    EXPECT_EQ(fault.message.id, Msg::kStatusBitNotBit);
+    EXPECT_STREQ(fault.name, "STATUS.ZERO");
+    EXPECT_EQ(record_diagnostic_count(), 0);  // pass 9 reports it
 }
 
-// The set-up failure is reported with the first record that is written, and
-// that record's own message on the routine's second call.
+// The set-up failure is reported with the first record that is written,
+// ahead of that record's own message.
 TEST(StatusBits, FailureReportedOnItsOwn) {
     define(2, false);
     set_current_pass_for_test(9);
     stream_reset(g_odd_stream);
+    clear_record_diagnostics();
     pass9_prepare();
-    EXPECT_EQ(g_error_state, kNoError);
+    EXPECT_EQ(record_diagnostic_count(), 0);
     bool again = false;
     PassRecord rec = record("  0\tV\n", "V\n", " 1\tdo\n");  // dropped: no report yet
     EXPECT_EQ(pass9_record(rec, again), 0);
-    EXPECT_FALSE(again);
-    EXPECT_EQ(g_error_state, kNoError);
+    EXPECT_EQ(record_diagnostic_count(), 0);
     rec = record("Y\n", "D\n", " 1\t#0005\n");  // refused: a message of its own
     EXPECT_EQ(pass9_record(rec, again), 2);
-    EXPECT_TRUE(again);
-    EXPECT_EQ(g_error_state, kError);
-    EXPECT_EQ(std::string(g_message), cp932(":STATUS.RP0 が未定義\n"));
-    g_error_state = kNoError;
-    again = false;
-    EXPECT_EQ(pass9_record(rec, again), 0);
     EXPECT_FALSE(again);
-    EXPECT_EQ(g_error_state, kError);
-    EXPECT_EQ(std::string(g_message), cp932(":この行のマクロ文は展開できません\n"));
-    g_error_state = kNoError;
+    ASSERT_EQ(record_diagnostic_count(), 2);
+    EXPECT_EQ(record_diagnostic(0).level, kError);
+    EXPECT_EQ(std::string(record_diagnostic(0).text), cp932(":STATUS.RP0 が未定義\n"));
+    EXPECT_EQ(record_diagnostic(1).level, kError);
+    EXPECT_EQ(std::string(record_diagnostic(1).text), cp932(":この行のマクロ文は展開できません\n"));
+    clear_record_diagnostics();
     rec = record("w\n", "D\n", " 1\tw\n");  // reported once only
     EXPECT_EQ(pass9_record(rec, again), 2);
-    EXPECT_FALSE(again);
-    EXPECT_EQ(g_error_state, kNoError);
+    EXPECT_EQ(record_diagnostic_count(), 0);
 }

@@ -7,6 +7,7 @@
 #include "base/arena.h"
 #include "base/output.h"
 #include "base/pass.h"
+#include "diag_helpers.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ std::string cp932(const char* utf8) {
 Pass9Run run_record(const char* kind, const char* cls, const char* text) {
     set_current_pass_for_test(9);
     stream_reset(g_odd_stream);
-    g_error_state = kNoError;
-    g_message[0] = 0;
+    clear_record_diagnostics();
     PassRecord rec{};
     strcpy(g_buf[0], "0 12\n");
     strcpy(g_buf[1], kind);
@@ -48,8 +48,8 @@ Pass9Run run_record(const char* kind, const char* cls, const char* text) {
         out += line;
         at += static_cast<uint32_t>(strlen(line)) + 1;
     }
-    Pass9Run r{out, units, g_error_state, g_message};
-    g_error_state = kNoError;
+    Pass9Run r{out, units, record_level(), record_error()};
+    clear_record_diagnostics();
     return r;
 }
 
@@ -134,11 +134,12 @@ TEST(Pass9, TooManyLinesIsFatalAndWritesNothing) {
     PassRecord rec{};
     strcpy(g_buf[0], "0 12\n");
     rec.line[0] = g_buf[0];
+    clear_record_diagnostics();
     EXPECT_EQ(pass9_write_group(rec, 64), 0);
-    EXPECT_EQ(g_error_state, kFatal);
-    EXPECT_EQ(std::string(g_message), cp932(":この行は大きすぎて展開できません、停止します\n"));
+    EXPECT_EQ(record_level(), kFatal);
+    EXPECT_EQ(record_error(), cp932(":この行は大きすぎて展開できません、停止します\n"));
     EXPECT_EQ(g_odd_stream.cursor, g_odd_stream.start);
-    g_error_state = kNoError;
+    clear_record_diagnostics();
 }
 
 TEST(Pass9, LinesBeyondTheBufferAreCountedNotStored) {

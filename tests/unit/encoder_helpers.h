@@ -7,6 +7,7 @@
 #include "assemble/assemble.h"
 #include "assemble/assembler.h"
 #include "base/arena.h"
+#include "base/diag.h"
 #include "base/output.h"
 #include "base/run_state.h"
 #include "defs/defs.h"
@@ -50,17 +51,19 @@ struct GroupBuffers {
     }
 };
 
-// Both readings of pass 11 over the groups. first_reading receives each
-// group's lines after the first reading (messages in place); the result is
-// every ResultLine in order.
+// Both readings of pass 11 over the groups. first_reading receives the
+// messages the first reading reports, in order (they stay in the record's
+// list); the result is every ResultLine in order.
 inline std::vector<std::string> assemble(const std::vector<Group>& groups,
                                          std::vector<std::string>* first_reading = nullptr) {
     pass11_prepare();
+    clear_record_diagnostics();
     for (const Group& g : groups) {
         GroupBuffers b(g);
+        int seen = record_diagnostic_count();
         bool ok = define_labels(b.lines.data(), static_cast<int>(b.lines.size()));
         if (first_reading)
-            for (char* l : b.lines) first_reading->push_back(l);
+            for (int k = seen; k < record_diagnostic_count(); k++) first_reading->push_back(record_diagnostic(k).text);
         if (!ok) return {};
     }
     pass11_encode_prepare();

@@ -5,6 +5,7 @@
 #include "assemble/labels.h"
 #include "base/diag.h"
 #include "encoder_helpers.h"
+#include "diag_helpers.h"
 
 namespace {
 
@@ -44,23 +45,23 @@ TEST(LabelTable, AddressTableFull) {
         snprintf(name, sizeof name, "L%d", k);
         ASSERT_TRUE(add_label(kLabelNomal, k, name)) << k;
     }
-    g_error_state = kNoError;
+    clear_record_diagnostics();
     EXPECT_FALSE(add_label(kLabelNomal, 0, "one_more"));
-    EXPECT_EQ(g_error_state, kFatal);
-    EXPECT_EQ(g_message, cp932(":ラベル・アドレスバッファが一杯です\n"));
-    g_error_state = kNoError;
+    EXPECT_EQ(record_level(), kFatal);
+    EXPECT_EQ(record_error(), cp932(":ラベル・アドレスバッファが一杯です\n"));
+    clear_record_diagnostics();
 }
 
 TEST(LabelTable, RecordAreaFull) {
     label_table_reset();
     std::string name(70, 'x');
     int added = 0;
-    g_error_state = kNoError;
+    clear_record_diagnostics();
     while (add_label(kLabelNomal, 0, (name + std::to_string(added)).c_str())) added++;
-    EXPECT_EQ(g_message, cp932(":ラベル・バッファが一杯です\n"));
+    EXPECT_EQ(record_error(), cp932(":ラベル・バッファが一杯です\n"));
     EXPECT_LE(label_bytes(), 0x8000);
     EXPECT_GT(added, 400);
-    g_error_state = kNoError;
+    clear_record_diagnostics();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "assemble/images.h"
 #include "base/diag.h"
 #include "encoder_helpers.h"
+#include "diag_helpers.h"
 
 namespace {
 
@@ -131,7 +132,6 @@ TEST(Pass11Encoder, Jumps) {
 // A number after goto or call that names no label is the address itself.
 TEST(Pass11Encoder, NumericTargets) {
     default_settings();
-    g_error_state = kNoError;
     auto r = assemble({{"#lbl 10", "goto 2", "call .3", "goto 10", "goto 0b", "goto 5", "goto 6"}});
     EXPECT_EQ(r[1], "0000 goto #0002\n");
     EXPECT_EQ(r[2], "0001 call #0003\n");
@@ -139,10 +139,10 @@ TEST(Pass11Encoder, NumericTargets) {
     EXPECT_EQ(r[4], cp932(":ローカル・ラベル [ 0 ] は見つかりませんでした\n"));
     EXPECT_EQ(r[5], "0004 goto #0005\n");  // the last address
     EXPECT_EQ(r[6], cp932(":最終アドレスより後のアドレスに分岐しています\n"));
-    EXPECT_EQ(g_error_state, kNoError);
+    EXPECT_EQ(record_diagnostic_count(), 0);  // pass11_record reports the lines
     r = assemble({{"goto x1", "nop"}});
     EXPECT_EQ(r[0], cp932(":ラベル [ x1 ] は見つかりませんでした\n"));
-    EXPECT_EQ(g_error_state, kNoError);
+    EXPECT_EQ(record_diagnostic_count(), 0);
 }
 
 TEST(Pass11Encoder, LocalLabels) {
@@ -180,10 +180,13 @@ TEST(Pass11Labels, DuplicatesInTheFirstReading) {
     default_settings();
     std::vector<std::string> first;
     auto r = assemble({{"#lbl _001_bR", "#lbl Top", "#lbl top", "#lbl top", "#lbl _001_bR", "nop"}}, &first);
-    EXPECT_EQ(first[2], "#lbl top          \n");  // names differ by case
-    EXPECT_EQ(first[3], cp932(":ラベル名 [ top ] が重複しています\n"));
-    EXPECT_EQ(first[4], cp932(":システム・ラベル名 [ _001_bR ] 重複\n"));
+    // Top and top differ by case: the fourth and the fifth line are reported.
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0], cp932(":ラベル名 [ top ] が重複しています\n"));
+    EXPECT_EQ(first[1], cp932(":システム・ラベル名 [ _001_bR ] 重複\n"));
+    EXPECT_EQ(record_level(), kError);
     EXPECT_EQ(label_count(), 3);
+    clear_record_diagnostics();
 }
 
 struct OrgCase {
@@ -201,18 +204,17 @@ TEST(Pass11Labels, OrgChecks) {
         {{"nop", "nop", "#org %0001"}, ":#org 指定のアドレスは，現アドレス・ポインタ以下です\n"},
     };
     for (const OrgCase& c : cases) {
-        g_error_state = kNoError;
         auto r = assemble({c.lines});
         if (!c.message) {
-            EXPECT_EQ(g_error_state, kNoError);
+            EXPECT_EQ(record_level(), kNoError);
             EXPECT_FALSE(r.empty());
         } else {
             EXPECT_TRUE(r.empty());
-            EXPECT_EQ(g_error_state, kFatal);
-            EXPECT_EQ(g_message, cp932(c.message));
+            EXPECT_EQ(record_level(), kFatal);
+            EXPECT_EQ(record_error(), cp932(c.message));
         }
     }
-    g_error_state = kNoError;
+    clear_record_diagnostics();
     auto r = assemble({{"nop", "#org %0010", "#lbl here", "goto here", "#dat %0001 %0002"}});
     EXPECT_EQ(r[1], "----\n");
     EXPECT_EQ(r[2], "0010\n");

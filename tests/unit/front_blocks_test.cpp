@@ -112,7 +112,7 @@ TEST(Pass5, ExhaustedInputAlwaysEnds) {
             slot_from_record(i, rec);
         }
         g_block_state = state;
-        g_error_state = kNoError;
+        clear_record_diagnostics();
         int calls = 0, code;
         do {
             code = normalize_blocks(nullptr);
@@ -124,16 +124,16 @@ TEST(Pass5, ExhaustedInputAlwaysEnds) {
         // once ended, the next call on exhausted input ends again at once
         EXPECT_TRUE(normalize_blocks(nullptr) == kActEnd);
     }
-    g_error_state = kNoError;
+    clear_record_diagnostics();
 }
 
 TEST(Pass5, UndefinedActionCodeStopsWithTheBugMessage) {
     bool again, ended;
-    g_error_state = kNoError;
+    clear_record_diagnostics();
     carry_out_block_action(42, nullptr, again, ended);
-    EXPECT_EQ(g_error_state, kFatal);
-    EXPECT_EQ(g_message, cp932(":この近辺で、バグが発生、停止します\n"));
-    g_error_state = kNoError;
+    EXPECT_EQ(record_level(), kFatal);
+    EXPECT_EQ(record_error(), cp932(":この近辺で、バグが発生、停止します\n"));
+    clear_record_diagnostics();
 }
 
 TEST(BlockSkeleton, Forms) {

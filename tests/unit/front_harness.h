@@ -11,6 +11,7 @@
 #include "base/pass.h"
 #include "front/front.h"
 #include "front/records.h"
+#include "diag_helpers.h"
 
 namespace front_test {
 
@@ -48,15 +49,16 @@ inline PassResult run_front_pass(int pass, const RawRecords& in) {
     PassStream& out = stream_of_pass(current_pass());
     stream_reset(out);
     uint32_t start = out.cursor;
-    g_error_state = kNoError;
-    g_warning_pending = false;
+    clear_record_diagnostics();
     auto note = [&](SourcePos pos) {
         // Appended piece by piece: "@" + std::string trips a false
         // -Wrestrict report of GCC 12 in optimised builds.
-        if (g_error_state != kNoError) result.messages.append("@").append(std::to_string(pos.line)).append(" ").append(g_message);
-        if (g_warning_pending) result.warnings.append("@").append(std::to_string(pos.line)).append(" ").append(g_warning);
-        g_error_state = kNoError;
-        g_warning_pending = false;
+        for (int k = 0; k < record_diagnostic_count(); k++) {
+            const Diagnostic& d = record_diagnostic(k);
+            std::string& to = d.level == kWarning ? result.warnings : result.messages;
+            to.append("@").append(std::to_string(pos.line)).append(" ").append(d.text);
+        }
+        clear_record_diagnostics();
     };
     switch (pass) {
     case 4: pass4_prepare(); break;

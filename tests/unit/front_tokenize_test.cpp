@@ -52,18 +52,18 @@ TEST(TokenizeStatement, KindAndClassLines) {
     for (const TokCase& c : cases) {
         RawRecords in = pass3_records({c.tokens});
         char kind[kLineBufferSize], cls[kLineBufferSize];
-        g_error_state = kNoError;
+        clear_record_diagnostics();
         bool ok = tokenize_statement(in[0][1].c_str(), kind, cls);
         if (c.message) {
             EXPECT_FALSE(ok) << c.tokens;
-            EXPECT_EQ(g_message, cp932(c.message)) << c.tokens;
+            EXPECT_EQ(record_error(), cp932(c.message)) << c.tokens;
             continue;
         }
-        EXPECT_TRUE(ok) << c.tokens << " " << g_message;
+        EXPECT_TRUE(ok) << c.tokens;
         EXPECT_EQ(show_line(kind), c.kind) << c.tokens;
         EXPECT_EQ(show_line(cls), c.cls) << c.tokens;
     }
-    g_error_state = kNoError;
+    clear_record_diagnostics();
 }
 
 TEST(TokenizeStatement, EmptyTokenListGivesEmptyLines) {

@@ -5,6 +5,7 @@
 #include "defs/number.h"
 #include "base/diag.h"
 #include "base/output.h"
+#include "diag_helpers.h"
 
 namespace {
 
@@ -67,21 +68,25 @@ const Case kCases[] = {
 
 TEST(ParseNumber, Cases) {
     for (const Case& c : kCases) {
-        g_error_state = kNoError;
+        clear_record_diagnostics();
         uint32_t v = 12345;
         bool ok = parse_number(c.token, v);
         if (c.value >= 0) {
             EXPECT_TRUE(ok) << c.token;
             EXPECT_EQ(v, static_cast<uint32_t>(c.value)) << c.token;
-            EXPECT_EQ(g_error_state, kNoError) << c.token;
+            EXPECT_EQ(record_level(), kNoError) << c.token;
         } else {
             EXPECT_FALSE(ok) << c.token;
             EXPECT_EQ(v, 0u) << c.token;
-            EXPECT_EQ(g_error_state, kError) << c.token;
-            EXPECT_EQ(std::string(g_message), cp932(c.message)) << c.token;
+            EXPECT_EQ(record_level(), kError) << c.token;
+            EXPECT_EQ(record_error(), cp932(c.message)) << c.token;
         }
+        // The test alone reports nothing.
+        clear_record_diagnostics();
+        EXPECT_EQ(is_number(c.token, v), c.value >= 0) << c.token;
+        EXPECT_EQ(record_diagnostic_count(), 0) << c.token;
     }
-    g_error_state = kNoError;
+    clear_record_diagnostics();
 }
 
 }  // namespace

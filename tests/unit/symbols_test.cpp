@@ -23,10 +23,9 @@ TEST(SymbolTable, FirstRecordWinsAndCaseCounts) {
     EXPECT_EQ(s.value, 0x2345u);  // values are kept in 16 bits
     EXPECT_EQ(find_symbol("y", s), kSymbolNone);
     EXPECT_EQ(find_symbol("", s), kSymbolNone);
-    g_error_state = kNoError;
+    clear_record_diagnostics();
     EXPECT_EQ(find_symbol("movwf", s), kSymbolReserved);
-    EXPECT_EQ(g_error_state, kError);
-    g_error_state = kNoError;
+    EXPECT_EQ(record_diagnostic_count(), 0);  // the caller reports it
     EXPECT_EQ(symbol_count(), 3);
     EXPECT_EQ(symbol_bytes(), 3 * 6);
 }

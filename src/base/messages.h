@@ -1,0 +1,76 @@
+// The message catalogue: every message of the compiler has a name, a level
+// and a text (messages.def). Code names a message, the catalogue holds its
+// text; a message that takes an argument is given it where it is reported.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// How a message ends up: a warning is printed with #WAR_LEVEL 1 only, an
+// error is printed and counted, a fatal error is printed and ends the run,
+// a stop message is printed at once by the code that ends the run.
+enum Level : uint8_t { kNoError, kWarning, kError, kFatal, kStop };
+
+enum class Msg : uint16_t {
+#define MESSAGE(name, level, text) name,
+#include "base/messages.def"
+#undef MESSAGE
+};
+
+struct MessageRow {
+    Level level;
+    const char* text;  // UTF-8, a printf format of at most one argument
+};
+
+inline constexpr MessageRow kMessages[] = {
+#define MESSAGE(name, level, text) {level, text},
+#include "base/messages.def"
+#undef MESSAGE
+};
+
+inline constexpr const MessageRow& message_row(Msg m) { return kMessages[static_cast<size_t>(m)]; }
+
+// What the text of a message takes: nothing, a %s, or a %d or %c. kMalformed
+// for any other use of '%' or more than one argument.
+enum class MessageArgument : uint8_t { kNothing, kText, kNumber, kMalformed };
+
+constexpr MessageArgument argument_of(const char* text) {
+    MessageArgument found = MessageArgument::kNothing;
+    for (const char* p = text; *p; p++) {
+        if (*p != '%') continue;
+        char c = *++p;
+        MessageArgument a = c == 's' ? MessageArgument::kText
+                            : c == 'd' || c == 'c' ? MessageArgument::kNumber
+                                                   : MessageArgument::kMalformed;
+        if (a == MessageArgument::kMalformed || found != MessageArgument::kNothing) return MessageArgument::kMalformed;
+        found = a;
+    }
+    return found;
+}
+
+constexpr bool catalogue_well_formed() {
+    for (const MessageRow& row : kMessages)
+        if (argument_of(row.text) == MessageArgument::kMalformed) return false;
+    return true;
+}
+static_assert(catalogue_well_formed(), "a message text takes one %s, %d or %c at most");
+
+// A message name, checked when the program is compiled to take the argument
+// it is given with: report(Msg::kUndefinedWord, word) compiles, a word given
+// to a message without an argument does not. The default is Msg::kNone, the
+// absence of a message.
+template <MessageArgument A>
+struct MessageOf {
+    Msg id = Msg::kNone;
+    constexpr MessageOf() = default;
+    consteval MessageOf(Msg m) : id(m) {
+        if (argument_of(message_row(m).text) != A) throw "the message takes another argument";
+    }
+};
+using PlainMessage = MessageOf<MessageArgument::kNothing>;
+using TextMessage = MessageOf<MessageArgument::kText>;
+using NumberMessage = MessageOf<MessageArgument::kNumber>;
+
+// Formats the message with the argument its text takes (text or number; the
+// other is not used) into out, code page 932, at most cap bytes with the
+// zero. Returns the length the whole message has, as snprintf does.
+int format_message(char* out, size_t cap, Msg m, const char* text, int number);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "assemble/images.h"
 #include "base/diag.h"
@@ -288,6 +290,42 @@ TEST(Pass11Encoder, BranchBeyondMaxromsize) {
     auto r = assemble({{"goto far", "goto near", "#org %0400", "#lbl near", "nop", "#lbl far", "nop"}});
     EXPECT_EQ(r[0], cp932(":goto/call アドレスが 1024 を超えています\n"));
     EXPECT_EQ(r[1], "0001 goto #0400\n");  // MAXROMSIZE itself is not above it
+}
+
+
+// The second reading reports the messages that took the place of lines, in
+// the order of the lines, and writes them into the stream as well.
+TEST(Pass11Record, ReportsTheMessagesOfItsLines) {
+    default_settings();
+    pass11_prepare();
+    pass11_encode_prepare();
+    set_current_pass_for_test(11);
+    stream_reset(g_odd_stream);
+    clear_record_diagnostics();
+    GroupBuffers b({"goto nowhere", "nop", "movlw #1234", "bsf %0012.9"});
+    char header[] = "4 0 12\n";
+    PassRecord rec{};
+    rec.line[0] = header;
+    for (size_t i = 0; i < b.lines.size(); i++) rec.line[i + 1] = b.lines[i];
+    rec.nlines = 5;
+    rec.pos = SourcePos{0, 12};
+    bool again = false;
+    EXPECT_EQ(pass11_record(rec, again), 5);
+    const std::string messages[] = {cp932(":ラベル [ nowhere ] は見つかりませんでした\n"),
+                                     cp932(":定数が 8bit を超えています\n"), cp932(":ビット指定が不正です\n")};
+    ASSERT_EQ(record_diagnostic_count(), 3);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(record_diagnostic(k).level, kError);
+        EXPECT_EQ(record_diagnostic(k).text, messages[k]);
+    }
+    std::string stream;
+    for (uint32_t at = g_odd_stream.start; at < g_odd_stream.cursor;) {
+        const char* line = reinterpret_cast<const char*>(g_arena) + at;
+        stream += line;
+        at += static_cast<uint32_t>(strlen(line)) + 1;
+    }
+    EXPECT_EQ(stream, "4 0 12\n" + messages[0] + "0001 nop" + kPad + messages[1] + messages[2]);
+    clear_record_diagnostics();
 }
 
 }  // namespace

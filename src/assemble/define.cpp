@@ -20,7 +20,10 @@ bool define_one_label(const char* name) {
     LabelKind kind = label_kind_of(name);
     int k, a;
     if (kind != kLabelLocal && find_label(name, k, a)) {
-        report(kind == kLabelSystem ? TextMessage(Msg::kDuplicateSystemLabel) : TextMessage(Msg::kDuplicateLabel), name);
+        if (kind == kLabelSystem)
+            report(Msg::kDuplicateSystemLabel, name);
+        else
+            report(Msg::kDuplicateLabel, name);
         return true;
     }
     return add_label(kind, g_address_pointer, name);

@@ -13,9 +13,9 @@ namespace {
 
 constexpr int kErrorLimit = 10;
 
-// The list of the current record. It holds ten entries and a warning: the
-// tenth error printed ends the run, so that a diagnostic reported behind ten
-// others is never printed and is not kept.
+// The list of the current record, eleven entries: the tenth error printed
+// ends the run, so that ten errors and a warning are the most a record can
+// print; what is reported behind them is not kept.
 constexpr int kMaxDiagnostics = kErrorLimit + 1;
 
 struct RecordList {

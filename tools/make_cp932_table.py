@@ -14,7 +14,7 @@ table = root / 'src/base/cp932_table.h'
 def used_chars():
     chars = set()
     for p in (root / 'src').rglob('*'):
-        if p.suffix in ('.cpp', '.h') and p != table:
+        if p.suffix in ('.cpp', '.h', '.def') and p != table:
             chars |= {c for c in p.read_text(encoding='utf-8') if ord(c) > 127}
     return chars
 

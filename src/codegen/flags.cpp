@@ -1,6 +1,8 @@
 // Flag bookkeeping of pass 9: which of the STATUS flags Z and C the last
 // statement left describing its result, so that a flag test can warn when it
 // reads a flag that means nothing.
+#include <iterator>
+
 #include "assemble/opcodes.h"
 #include "codegen/codegen.h"
 #include "base/diag.h"
@@ -10,7 +12,10 @@ FlagState g_flag_state;
 
 namespace {
 
+// Indexed by the Z and C bits of an opcode's StatusEffect.
 const char* const kFlagPatterns[] = {"___", "Z__", "_C_", "ZC_"};
+static_assert(kSetsZ == 1 && kSetsC == 2 && std::size(kFlagPatterns) == (kSetsZ | kSetsC) + 1,
+              "kFlagPatterns follows the Z and C bits of StatusEffect");
 
 }  // namespace
 
@@ -20,7 +25,8 @@ int flag_effect(const char* mnemonic) {
 }
 
 const char* flag_pattern(int effect_class) {
-    return effect_class >= 0 && effect_class <= 3 ? kFlagPatterns[effect_class] : kFlagPatterns[0];
+    bool known = effect_class >= 0 && effect_class < static_cast<int>(std::size(kFlagPatterns));
+    return kFlagPatterns[known ? effect_class : 0];
 }
 
 void reset_flags() { g_flag_state = FlagState{false, false}; }

@@ -3,7 +3,9 @@
 // against the rows of a shape table.
 #include "codegen/shape_template.h"
 
+#include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "codegen/codegen.h"
 #include "base/diag.h"
@@ -139,7 +141,7 @@ struct OperandName {
     void (*add)(LineText& line, char digit, const ShapeInput& in);
 };
 
-const OperandName kOperandNames[] = {
+constexpr OperandName kOperandNames[] = {
     {"r#", add_register},
     {"i#.lo", add_wide_low},
     {"i#.hi", add_wide_high},
@@ -154,6 +156,19 @@ const OperandName kOperandNames[] = {
     {"L", add_label},
 };
 
+// For each first character, a bit for each name that begins with it: most
+// operand words (#0, #1, +3) begin with no name and are copied at once.
+struct NameIndex {
+    unsigned short rows[128];
+    constexpr NameIndex() : rows() {
+        for (size_t i = 0; i < std::size(kOperandNames); i++)
+            rows[static_cast<unsigned char>(kOperandNames[i].name[0]) & 127] |= static_cast<unsigned short>(1u << i);
+    }
+};
+
+static_assert(std::size(kOperandNames) <= 16, "a NameIndex row holds 16 names");
+constexpr NameIndex kNameIndex;
+
 // The word is the name, its '#' matched by a digit, which goes to digit.
 bool names(Word w, const char* name, char& digit) {
     for (size_t i = 0; i < w.length; i++) {
@@ -166,11 +181,16 @@ bool names(Word w, const char* name, char& digit) {
     return name[w.length] == 0;
 }
 
-// The text of one template operand for the statement.
+// The text of one template operand (a word of at least one character) for
+// the statement.
 void add_operand(LineText& line, Word t, const ShapeInput& in) {
+    unsigned char first = static_cast<unsigned char>(t.text[0]);
+    unsigned rows = first < 128 ? kNameIndex.rows[first] : 0;
     char digit = 0;
-    for (const OperandName& n : kOperandNames)
+    for (; rows; rows &= rows - 1) {
+        const OperandName& n = kOperandNames[std::countr_zero(rows)];
         if (names(t, n.name, digit)) return n.add(line, digit, in);
+    }
     add_text(line, t.text, t.length);
 }
 

@@ -5,6 +5,7 @@
 
 #include "assemble/opcodes.h"
 #include "codegen/codegen.h"
+#include "codegen/shape_template.h"
 #include "base/diag.h"
 #include "base/text.h"
 
@@ -44,17 +45,19 @@ void check_c_flag() {
     if (!g_flag_state.c_valid) set_warning(":(警告)直前の式では C フラグは無変化／不定です\n");
 }
 
+namespace {
+
 // A register or W on its own: code whose only purpose is to set Z from the
 // value, for a flag test that follows.
+// shape, operators, literal, lines, flags, warning
+const ShapeRow kRegisterTests[] = {
+    {"0", "", nullptr, "movf r0 #1", "Z__", kNoWarning},
+    {"w", "", nullptr, "iorlw #0", "Z__", kNoWarning},
+};
+
+}  // namespace
+
 int generate_register_test() {
-    const char* kind = g_statement.kind_line;
-    if (kind[0] == '0' && kind[1] == 0) {
-        note_flags("Z__");
-        return emit_words("movf", g_word[0], "#1");
-    }
-    if (kind[0] == 'w' && kind[1] == 0) {
-        note_flags("Z__");
-        return emit_words("iorlw", "#0");
-    }
-    return unrecognised_statement();
+    int lines = run_shapes(kRegisterTests, rows_of(kRegisterTests), ShapeInput{g_statement.kind_line, 0});
+    return lines == kNoShape ? unrecognised_statement() : lines;
 }

@@ -2,7 +2,6 @@
 // recognised by their KindLine (the shape) and written from fixed templates.
 // This file holds the dispatch by token count and the plain and complement
 // assignments; the other families have files of their own.
-#include <cstdio>
 #include <cstring>
 
 #include "codegen/assignment.h"
@@ -68,8 +67,10 @@ int by_destination(const FamilyRow (&families)[N], const ShapeInput& in) {
 // ClassLine "D$D", is compiled as w = y op z so that the flag test after it
 // sees the flags of the expression.
 int expression_into_w() {
-    static char kind[8];
-    snprintf(kind, sizeof kind, "w=%s", g_statement.kind_line);
+    static char kind[8] = "w=";  // "w=" and at most five letters
+    size_t n = strnlen(g_statement.kind_line, sizeof kind - 3);
+    memcpy(kind + 2, g_statement.kind_line, n);
+    kind[2 + n] = 0;
     for (int i = 4; i >= 2; i--) memcpy(g_word[i], g_word[i - 2], kSlotSize);
     strcpy(g_word[0], "w");
     strcpy(g_word[1], "=");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codegen/codegen.h"
+#include "codegen/shape_template.h"
 #include "defs/tokens.h"
 #include "base/diag.h"
 #include "base/text.h"
@@ -20,36 +21,20 @@ int generate_return_form() {
 
 namespace {
 
-// x = swap ( y ), by the whole KindLine. Slot 0 is the target, slot 4 the source.
-struct SwapLine {
-    const char* mnemonic;
-    int slot;
-    const char* destination;  // nullptr: none
-};
-
-struct SwapRow {
-    const char* kinds;
-    SwapLine first;
-    SwapLine second;  // mnemonic nullptr: no second line
-};
-
-const SwapRow kSwapForms[] = {
-    {"0=f(1)", {"swapf", 4, "#0"}, {"movwf", 0, nullptr}},
-    {"0=f(0)", {"swapf", 0, "#1"}, {nullptr, 0, nullptr}},
-    {"w=f(0)", {"swapf", 4, "#0"}, {nullptr, 0, nullptr}},
+// x = swap ( y ), by the whole KindLine.
+// shape, operators, literal, lines, flags, warning
+const ShapeRow kSwapForms[] = {
+    {"0=f(1)", "", nullptr, "swapf r1 #0 / movwf r0", nullptr, kNoWarning},
+    {"0=f(0)", "", nullptr, "swapf r0 #1", nullptr, kNoWarning},
+    {"w=f(0)", "", nullptr, "swapf r0 #0", nullptr, kNoWarning},
 };
 
 }  // namespace
 
 int generate_swap() {
     reset_flags();  // swapf changes no flag
-    for (const SwapRow& row : kSwapForms) {
-        if (strcmp(g_statement.kind_line, row.kinds) != 0) continue;
-        int lines = emit_words(row.first.mnemonic, g_word[row.first.slot], row.first.destination);
-        if (row.second.mnemonic) lines = emit_words(row.second.mnemonic, g_word[row.second.slot]);
-        return lines;
-    }
-    return unrecognised_statement();
+    int lines = run_shapes(kSwapForms, rows_of(kSwapForms), ShapeInput{g_statement.kind_line, 0});
+    return lines == kNoShape ? unrecognised_statement() : lines;
 }
 
 // "#dat" address data...: one "#dat" line per data token, at consecutive

@@ -86,14 +86,10 @@ int emit_words(const char* first, const char* second = nullptr, const char* thir
 // result 0.
 int unrecognised_statement();
 
-// --- Operand formatters (each text stays valid for the next few calls) ---
+// --- Operand numbers ---
 
-const char* literal_low(int slot);   // "#%04X" of the low byte of "#hhhh"
-const char* literal_high(int slot);  // "#%04X" of the number / 256
-const char* int_low(int slot);       // low-byte register of a 16-bit operand
-const char* int_high(int slot);      // the register after it
-// The numbers behind them: the hex number after the "#" of a literal, and
-// the low-byte register (the last two digits) of a 16-bit operand.
+// The hex number after the "#" of a literal, and the low-byte register (the
+// last two digits) of a 16-bit operand.
 unsigned literal_value(int slot);
 unsigned int_register(int slot);
 char mirror_comparison(char letter);

@@ -4,13 +4,15 @@
 // _NNN_dN) when it is true. Comparisons are unsigned; they subtract so that
 // the STATUS flags Z (equal) and C (no borrow) decide the test.
 //
-// Every shape is one row of a table, written in the notation of condition.h.
+// Every shape is one row of a table, written in the template notation of
+// shape_template.h: r0, k, i5, b1 ... name the operands by their kind letters,
+// L is the block's label.
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "codegen/codegen.h"
-#include "codegen/condition.h"
+#include "codegen/shape_template.h"
 #include "base/diag.h"
 
 namespace {
@@ -42,15 +44,15 @@ struct FlagTestRow {
 };
 
 const FlagTestRow kFlagTests[] = {
-    {'e', "#0000", check_z_flag, "btfss Z; goto L", "btfsc Z; goto L"},
-    {'n', "#0000", check_z_flag, "btfsc Z; goto L", "btfss Z; goto L"},
-    {'l', "#0000", check_c_flag, "btfss C; goto L", "btfsc C; goto L"},
-    {'<', "#0000", check_c_flag, "btfsc C; goto L", "btfss C; goto L"},
-    {'>', "#00FF", check_c_flag, "btfss C; goto L", "btfsc C; goto L"},
-    {'g', "#00FF", check_c_flag, "btfsc C; goto L", "btfss C; goto L"},
+    {'e', "#0000", check_z_flag, "btfss S.Z / goto L", "btfsc S.Z / goto L"},
+    {'n', "#0000", check_z_flag, "btfsc S.Z / goto L", "btfss S.Z / goto L"},
+    {'l', "#0000", check_c_flag, "btfss S.C / goto L", "btfsc S.C / goto L"},
+    {'<', "#0000", check_c_flag, "btfsc S.C / goto L", "btfss S.C / goto L"},
+    {'>', "#00FF", check_c_flag, "btfss S.C / goto L", "btfsc S.C / goto L"},
+    {'g', "#00FF", check_c_flag, "btfsc S.C / goto L", "btfss S.C / goto L"},
 };
 
-// --- Step and test: ( step register comparison #0000 ) ---
+// --- Step and test: ( step register comparison #0000 ), the register r0 ---
 
 struct StepTestRow {
     const char* kinds;  // the KindLine letters after the BlockNumber
@@ -58,30 +60,15 @@ struct StepTestRow {
 };
 
 const StepTestRow kStepTests[] = {
-    {"I(d0eY){", "decfsz R #1; goto L"},
-    {"I(i0eY){", "incfsz R #1; goto L"},
-    {"W(d0eY){", "decfsz R #1; goto L"},
-    {"W(i0eY){", "incfsz R #1; goto L"},
-    {"}W(d0nY)", "decfsz R #1; goto L"},
-    {"}W(i0nY)", "incfsz R #1; goto L"},
+    {"I(d0eY){", "decfsz r0 #1 / goto L"},
+    {"I(i0eY){", "incfsz r0 #1 / goto L"},
+    {"W(d0eY){", "decfsz r0 #1 / goto L"},
+    {"W(i0eY){", "incfsz r0 #1 / goto L"},
+    {"}W(d0nY)", "decfsz r0 #1 / goto L"},
+    {"}W(i0nY)", "incfsz r0 #1 / goto L"},
 };
 
 // --- Comparison of two operands: the operand pair decides the handling ---
-
-enum PairHandling { kEightBit, kSixteenBit, kBitLiteral, kBitBit, kSameAddress };
-
-struct PairRow {
-    const char* pair;  // left class, '?', right class
-    PairHandling handling;
-};
-
-const PairRow kPairs[] = {
-    {"0?1", kEightBit},   {"0?w", kEightBit},   {"w?0", kEightBit},   {"0?Y", kEightBit},
-    {"Y?0", kEightBit},   {"Y?w", kEightBit},   {"w?Y", kEightBit},
-    {"5?6", kSixteenBit}, {"5?Y", kSixteenBit}, {"Y?5", kSixteenBit},
-    {"B?Y", kBitLiteral}, {"Y?B", kBitLiteral}, {"B?B", kBitBit},
-    {"0?0", kSameAddress}, {"5?5", kSameAddress},
-};
 
 // 8-bit prologue: leaves X - Z in W, Z set when X equals Z, C set when X is
 // at least Z. The tail tests the letter, or its mirror when the prologue
@@ -94,16 +81,16 @@ struct PrologueRow {
 };
 
 const PrologueRow kEightBitPrologues[] = {
-    {"0?1", "en<l", "movf B #0; subwf A #0", false},  // A - B
-    {"0?1", ">g", "movf A #0; subwf B #0", true},     // B - A
-    {"0?Y", "en<l", "movlw B; subwf A #0", false},    // A - B
-    {"0?Y", ">g", "movf A #0; sublw B", true},        // B - A
-    {"Y?0", "en>g", "movlw A; subwf B #0", true},     // B - A
-    {"Y?0", "<l", "movf B #0; sublw A", false},       // A - B
-    {"0?w", "all", "subwf A #0", false},              // A - W
-    {"w?0", "all", "subwf B #0", true},               // B - W
-    {"Y?w", "all", "sublw A", false},                 // A - W
-    {"w?Y", "all", "sublw B", true},                  // B - W
+    {"0?1", "en<l", "movf r1 #0 / subwf r0 #0", false},  // left - right
+    {"0?1", ">g", "movf r0 #0 / subwf r1 #0", true},     // right - left
+    {"0?Y", "en<l", "movlw k / subwf r0 #0", false},     // left - right
+    {"0?Y", ">g", "movf r0 #0 / sublw k", true},         // right - left
+    {"Y?0", "en>g", "movlw k / subwf r0 #0", true},      // right - left
+    {"Y?0", "<l", "movf r0 #0 / sublw k", false},        // left - right
+    {"0?w", "all", "subwf r0 #0", false},                // left - W
+    {"w?0", "all", "subwf r0 #0", true},                 // right - W
+    {"Y?w", "all", "sublw k", false},                    // left - W
+    {"w?Y", "all", "sublw k", true},                     // right - W
 };
 
 struct TailRow {
@@ -113,45 +100,56 @@ struct TailRow {
 };
 
 const TailRow kEightBitTails[] = {
-    {'e', "btfss Z; goto L", "btfsc Z; goto L"},
-    {'n', "btfsc Z; goto L", "btfss Z; goto L"},
-    {'<', "btfsc C; goto L", "btfss C; goto L"},
-    {'l', "btfss C; goto L", "btfsc C; goto L"},
-    {'>', "btfss C; goto L; btfsc Z; goto L", "btfss C; goto +3; btfss Z; goto L"},
-    {'g', "btfsc Z; goto +3; btfsc C; goto L", "btfsc Z; goto L; btfss C; goto L"},
+    {'e', "btfss S.Z / goto L", "btfsc S.Z / goto L"},
+    {'n', "btfsc S.Z / goto L", "btfss S.Z / goto L"},
+    {'<', "btfsc S.C / goto L", "btfss S.C / goto L"},
+    {'l', "btfss S.C / goto L", "btfsc S.C / goto L"},
+    {'>', "btfss S.C / goto L / btfsc S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"},
+    {'g', "btfsc S.Z / goto +3 / btfsc S.C / goto L", "btfsc S.Z / goto L / btfss S.C / goto L"},
 };
 
-// 16-bit: the high bytes first (H), the low bytes (Lo) only when those are
-// equal. Both compute left minus right of the arrangement.
+// 16-bit: the high bytes are compared and tested first, the low bytes only
+// when the high ones are equal. Both compare left minus right of the
+// arrangement; the tests of the high bytes jump past the low part by count.
+struct WidePair {
+    const char* high;
+    const char* low;
+};
+
 struct WidePrologueRow {
     const char* pair;
-    const char* high;  // H
-    const char* low;   // Lo
+    WidePair compare;
     bool mirror;
 };
 
 const WidePrologueRow kSixteenBitPrologues[] = {
-    {"5?6", "movf hi(B) #0; subwf hi(A) #0", "movf lo(B) #0; subwf lo(A) #0", false},
-    {"5?Y", "movlw hi(B); subwf hi(A) #0", "movlw lo(B); subwf lo(A) #0", false},
-    {"Y?5", "movlw hi(A); subwf hi(B) #0", "movlw lo(A); subwf lo(B) #0", true},
+    {"5?6", {"movf i6.hi #0 / subwf i5.hi #0", "movf i6.lo #0 / subwf i5.lo #0"}, false},
+    {"5?Y", {"movlw hi(k) / subwf i5.hi #0", "movlw lo(k) / subwf i5.lo #0"}, false},
+    {"Y?5", {"movlw hi(k) / subwf i5.hi #0", "movlw lo(k) / subwf i5.lo #0"}, true},
 };
 
-const TailRow kSixteenBitTails[] = {
-    {'e', "H; btfss Z; goto L; Lo; btfss Z; goto L",
-          "H; btfss Z; goto +5; Lo; btfsc Z; goto L"},
-    {'n', "H; btfss Z; goto +5; Lo; btfsc Z; goto L",
-          "H; btfss Z; goto L; Lo; btfss Z; goto L"},
-    {'<', "H; btfss C; goto +7; btfss Z; goto L; Lo; btfsc C; goto L",
-          "H; btfss C; goto L; btfss Z; goto +5; Lo; btfss C; goto L"},
-    {'>', "H; btfss C; goto L; btfss Z; goto +7; Lo; btfss C; goto L; btfsc Z; goto L",
-          "H; btfss C; goto +9; btfss Z; goto L; Lo; btfss C; goto +3; btfss Z; goto L"},
-    {'l', "H; btfss C; goto L; btfss Z; goto +5; Lo; btfss C; goto L",
-          "H; btfss C; goto +7; btfss Z; goto L; Lo; btfsc C; goto L"},
-    {'g', "H; btfss C; goto +9; btfss Z; goto L; Lo; btfss C; goto +3; btfss Z; goto L",
-          "H; btfss C; goto L; btfss Z; goto +7; Lo; btfss C; goto L; btfsc Z; goto L"},
+struct WideTailRow {
+    char letter;
+    WidePair if_while;  // jump when false
+    WidePair do_end;    // jump when true
 };
 
-// A bit against the literal 0 or 1 (the bit on either side).
+const WideTailRow kSixteenBitTails[] = {
+    {'e', {"btfss S.Z / goto L", "btfss S.Z / goto L"},
+          {"btfss S.Z / goto +5", "btfsc S.Z / goto L"}},
+    {'n', {"btfss S.Z / goto +5", "btfsc S.Z / goto L"},
+          {"btfss S.Z / goto L", "btfss S.Z / goto L"}},
+    {'<', {"btfss S.C / goto +7 / btfss S.Z / goto L", "btfsc S.C / goto L"},
+          {"btfss S.C / goto L / btfss S.Z / goto +5", "btfss S.C / goto L"}},
+    {'>', {"btfss S.C / goto L / btfss S.Z / goto +7", "btfss S.C / goto L / btfsc S.Z / goto L"},
+          {"btfss S.C / goto +9 / btfss S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"}},
+    {'l', {"btfss S.C / goto L / btfss S.Z / goto +5", "btfss S.C / goto L"},
+          {"btfss S.C / goto +7 / btfss S.Z / goto L", "btfsc S.C / goto L"}},
+    {'g', {"btfss S.C / goto +9 / btfss S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"},
+          {"btfss S.C / goto L / btfss S.Z / goto +7", "btfss S.C / goto L / btfsc S.Z / goto L"}},
+};
+
+// A bit (b1) against the literal 0 or 1, the bit on either side.
 struct BitTestRow {
     char letter;
     const char* literal;
@@ -160,18 +158,18 @@ struct BitTestRow {
 };
 
 const BitTestRow kBitTests[] = {
-    {'e', "#0000", "btfsc bit; goto L", "btfss bit; goto L"},
-    {'e', "#0001", "btfss bit; goto L", "btfsc bit; goto L"},
-    {'n', "#0000", "btfss bit; goto L", "btfsc bit; goto L"},
-    {'n', "#0001", "btfsc bit; goto L", "btfss bit; goto L"},
+    {'e', "#0000", "btfsc b1 / goto L", "btfss b1 / goto L"},
+    {'e', "#0001", "btfss b1 / goto L", "btfsc b1 / goto L"},
+    {'n', "#0000", "btfss b1 / goto L", "btfsc b1 / goto L"},
+    {'n', "#0001", "btfsc b1 / goto L", "btfss b1 / goto L"},
 };
 
-// Two bits, A the left and B the right one.
+// Two bits, b1 the left and b2 the right one.
 const TailRow kBitPairTests[] = {
-    {'e', "btfsc A; goto +4; btfsc B; goto L; goto +3; btfss B; goto L",
-          "btfsc A; goto +4; btfss B; goto L; goto +3; btfsc B; goto L"},
-    {'n', "btfsc A; goto +4; btfss B; goto L; goto +3; btfsc B; goto L",
-          "btfsc A; goto +4; btfsc B; goto L; goto +3; btfss B; goto L"},
+    {'e', "btfsc b1 / goto +4 / btfsc b2 / goto L / goto +3 / btfss b2 / goto L",
+          "btfsc b1 / goto +4 / btfss b2 / goto L / goto +3 / btfsc b2 / goto L"},
+    {'n', "btfsc b1 / goto +4 / btfss b2 / goto L / goto +3 / btfsc b2 / goto L",
+          "btfsc b1 / goto +4 / btfsc b2 / goto L / goto +3 / btfss b2 / goto L"},
 };
 
 // --- The record being translated ---
@@ -182,7 +180,8 @@ struct Condition {
     char shape[32];     // the comparison ShapeCode
     char pair[4];       // the operand pair of a comparison, as "0?1"
     char letter;        // the comparison letter
-    TemplateOperands ops;
+    char label[16];     // the jump target
+    ShapeInput in;      // the statement for the templates
 };
 
 // The frame whose ClassLine opening matches, or nullptr.
@@ -205,38 +204,44 @@ const char* kind_letters(int& block) {
 }
 
 bool setup_condition(Condition& c) {
-    memset(&c, 0, sizeof c);
+    c = Condition{};
     c.frame = find_frame(g_statement.class_line);
     int block = 0;
     c.kinds = kind_letters(block);
     if (!c.frame || !c.kinds || block < 0 || block > 999) return false;
     // "_%03d_" and the suffix; the number has three digits here.
-    char* label = c.ops.label;
+    char* label = c.label;
     *label++ = '_';
     for (int scale = 100; scale > 0; scale /= 10) *label++ = static_cast<char>('0' + block / scale % 10);
     *label++ = '_';
     strcpy(label, c.frame->suffix);
-    c.ops.a = c.ops.b = c.ops.r = c.ops.bit = -1;
+    c.in = ShapeInput{c.kinds, 0, c.label};
     return true;
 }
 
-const char* pick(const Condition& c, const char* if_while, const char* do_end) {
-    return c.frame->jump_when_true ? do_end : if_while;
+// The ClassLine is the frame's opening, middle and closing.
+bool class_line_is(const Condition& c, const char* middle) {
+    const char* rest = g_statement.class_line + strlen(c.frame->open);
+    size_t n = strlen(middle);
+    return strncmp(rest, middle, n) == 0 && strcmp(rest + n, c.frame->close) == 0;
+}
+
+// The template for the frame's jump sense, written for the statement.
+int write_test(const Condition& c, const char* if_while, const char* do_end) {
+    return write_template(c.frame->jump_when_true ? do_end : if_while, c.in);
 }
 
 // --- The forms ---
 
 int flag_test(Condition& c) {
-    static const char* const kShapes[] = {"I(?D){", "W(?D){", "}W(?D)"};
-    bool known = false;
-    for (const char* s : kShapes) known = known || strcmp(g_statement.class_line, s) == 0;
     size_t at = strlen(c.frame->open);  // the comparison letter
-    if (!known || strlen(c.kinds) <= at + 1 || c.kinds[at + 1] != 'Y') return unrecognised_statement();
+    if (!class_line_is(c, "?D") || strlen(c.kinds) <= at + 1 || c.kinds[at + 1] != 'Y')
+        return unrecognised_statement();
     const char* literal = g_word[3 + c.frame->shift];
     for (const FlagTestRow& row : kFlagTests) {
         if (row.letter != c.kinds[at] || strcmp(row.literal, literal) != 0) continue;
         row.check();
-        return emit_template(pick(c, row.if_while, row.do_end), c.ops);
+        return write_test(c, row.if_while, row.do_end);
     }
     return unrecognised_statement();
 }
@@ -245,8 +250,7 @@ int step_test(Condition& c) {
     for (const StepTestRow& row : kStepTests) {
         if (strcmp(c.kinds, row.kinds) != 0) continue;
         if (strcmp(g_word[5 + c.frame->shift], "#0000") != 0) break;
-        c.ops.r = 3 + c.frame->shift;
-        return emit_template(row.lines, c.ops);
+        return write_template(row.lines, c.in);
     }
     return unrecognised_statement();
 }
@@ -255,20 +259,20 @@ bool serves(const char* letters, char letter) {
     return strcmp(letters, "all") == 0 || strchr(letters, letter) != nullptr;
 }
 
-const TailRow* find_tail(const TailRow* rows, size_t count, char letter) {
-    for (size_t i = 0; i < count; i++)
-        if (rows[i].letter == letter) return &rows[i];
+template <class Row, size_t N>
+const Row* find_letter(const Row (&rows)[N], char letter) {
+    for (const Row& row : rows)
+        if (row.letter == letter) return &row;
     return nullptr;
 }
 
 int eight_bit(Condition& c) {
     for (const PrologueRow& row : kEightBitPrologues) {
         if (strcmp(row.pair, c.pair) != 0 || !serves(row.letters, c.letter)) continue;
-        char t = row.mirror ? mirror_comparison(c.letter) : c.letter;
-        const TailRow* tail = find_tail(kEightBitTails, std::size(kEightBitTails), t);
+        const TailRow* tail = find_letter(kEightBitTails, row.mirror ? mirror_comparison(c.letter) : c.letter);
         if (!tail) break;
-        emit_template(row.lines, c.ops);
-        return emit_template(pick(c, tail->if_while, tail->do_end), c.ops);
+        write_template(row.lines, c.in);
+        return write_test(c, tail->if_while, tail->do_end);
     }
     return unrecognised_statement();
 }
@@ -276,30 +280,29 @@ int eight_bit(Condition& c) {
 int sixteen_bit(Condition& c) {
     for (const WidePrologueRow& row : kSixteenBitPrologues) {
         if (strcmp(row.pair, c.pair) != 0) continue;
-        char t = row.mirror ? mirror_comparison(c.letter) : c.letter;
-        const TailRow* tail = find_tail(kSixteenBitTails, std::size(kSixteenBitTails), t);
+        const WideTailRow* tail = find_letter(kSixteenBitTails, row.mirror ? mirror_comparison(c.letter) : c.letter);
         if (!tail) break;
-        c.ops.high_prologue = row.high;
-        c.ops.low_prologue = row.low;
-        return emit_template(pick(c, tail->if_while, tail->do_end), c.ops);
+        const WidePair& test = c.frame->jump_when_true ? tail->do_end : tail->if_while;
+        write_template(row.compare.high, c.in);
+        write_template(test.high, c.in);
+        write_template(row.compare.low, c.in);
+        return write_template(test.low, c.in);
     }
     return unrecognised_statement();
 }
 
 int bit_literal(Condition& c) {
-    bool bit_left = c.pair[0] == 'B';
-    c.ops.bit = bit_left ? c.ops.a : c.ops.b;
-    const char* literal = g_word[bit_left ? c.ops.b : c.ops.a];
+    const char* literal = g_word[literal_slot(c.kinds)];
     for (const BitTestRow& row : kBitTests)
         if (row.letter == c.letter && strcmp(row.literal, literal) == 0)
-            return emit_template(pick(c, row.if_while, row.do_end), c.ops);
+            return write_test(c, row.if_while, row.do_end);
     return unrecognised_statement();
 }
 
 int bit_pair(Condition& c) {
-    const TailRow* row = find_tail(kBitPairTests, std::size(kBitPairTests), c.letter);
+    const TailRow* row = find_letter(kBitPairTests, c.letter);
     if (!row) return unrecognised_statement();
-    return emit_template(pick(c, row->if_while, row->do_end), c.ops);
+    return write_test(c, row->if_while, row->do_end);
 }
 
 int same_address(Condition&) {
@@ -307,15 +310,24 @@ int same_address(Condition&) {
     return kPassOn;
 }
 
-int (*const kHandlers[])(Condition&) = {eight_bit, sixteen_bit, bit_literal, bit_pair, same_address};
+// The operand pair, left class, '?', right class, and its handling.
+struct PairRow {
+    const char* pair;
+    int (*handle)(Condition& c);
+};
+
+const PairRow kPairs[] = {
+    {"0?1", eight_bit},    {"0?w", eight_bit},    {"w?0", eight_bit},    {"0?Y", eight_bit},
+    {"Y?0", eight_bit},    {"Y?w", eight_bit},    {"w?Y", eight_bit},
+    {"5?6", sixteen_bit},  {"5?Y", sixteen_bit},  {"Y?5", sixteen_bit},
+    {"B?Y", bit_literal},  {"Y?B", bit_literal},  {"B?B", bit_pair},
+    {"0?0", same_address}, {"5?5", same_address},
+};
 
 int comparison(Condition& c) {
-    static const char* const kShapes[] = {"I(D?D){", "W(D?D){", "}W(D?D)"};
-    bool known = false;
-    for (const char* s : kShapes) known = known || strcmp(g_statement.class_line, s) == 0;
     size_t open = strlen(c.frame->open);
     size_t close = strlen(c.frame->close);
-    if (!known || strlen(c.kinds) != open + 3 + close || strlen(c.kinds) >= sizeof c.shape)
+    if (!class_line_is(c, "D?D") || strlen(c.kinds) != open + 3 + close || strlen(c.kinds) >= sizeof c.shape)
         return unrecognised_statement();
     // The ShapeCode: the KindLine letters with the comparison letter as '?'.
     strcpy(c.shape, c.kinds);
@@ -324,12 +336,8 @@ int comparison(Condition& c) {
     if (strncmp(c.shape, c.frame->open, open) != 0 || strcmp(c.shape + open + 3, c.frame->close) != 0)
         return unrecognised_statement();
     memcpy(c.pair, c.shape + open, 3);
-    c.ops.a = 2 + c.frame->shift;
-    c.ops.b = 4 + c.frame->shift;
-    c.ops.a_kind = c.pair[0];
-    c.ops.b_kind = c.pair[2];
     for (const PairRow& row : kPairs)
-        if (strcmp(row.pair, c.pair) == 0) return kHandlers[row.handling](c);
+        if (strcmp(row.pair, c.pair) == 0) return row.handle(c);
     return unrecognised_statement();
 }
 

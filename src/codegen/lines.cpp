@@ -1,6 +1,6 @@
 // The buffers shared by the generators of pass 9: the word slots that carry
 // the statement's tokens in, the line buffer that carries instruction lines
-// out, the operand formatters and the trimming of the letter lines.
+// out, the operand numbers and the trimming of the letter lines.
 #include <cstdlib>
 #include <cstring>
 
@@ -76,19 +76,6 @@ int unrecognised_statement() {
 
 namespace {
 
-// A few formatter results are kept at once, so that one line can use two.
-constexpr int kFormatBuffers = 4;
-char g_format[kFormatBuffers][16];
-int g_format_next;
-
-const char* format_operand(char prefix, unsigned value) {
-    char* out = g_format[g_format_next];
-    g_format_next = (g_format_next + 1) % kFormatBuffers;
-    out[0] = prefix;
-    *put_hex(out + 1, value, 4) = 0;
-    return out;
-}
-
 // The value of each character as a hex digit, -1 for the others.
 struct HexDigits {
     signed char value[256];
@@ -130,11 +117,6 @@ unsigned slot_hex(int slot, int from) {
 
 unsigned literal_value(int slot) { return slot_hex(slot, 1); }
 unsigned int_register(int slot) { return slot_hex(slot, 7) & 0xFF; }
-
-const char* literal_low(int slot) { return format_operand('#', literal_value(slot) & 0xFF); }
-const char* literal_high(int slot) { return format_operand('#', literal_value(slot) / 256); }
-const char* int_low(int slot) { return format_operand('%', int_register(slot)); }
-const char* int_high(int slot) { return format_operand('%', int_register(slot) + 1); }
 
 char mirror_comparison(char letter) {
     static const char kPairs[][2] = {{'<', '>'}, {'>', '<'}, {'g', 'l'}, {'l', 'g'}};

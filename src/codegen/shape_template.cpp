@@ -1,8 +1,11 @@
-// The interpreter of the shape tables: matches a statement against the rows
-// and writes the chosen row's template as instruction lines.
+// The interpreter of the template notation (shape_template.h): writes a
+// template as instruction lines for the statement, and matches an assignment
+// against the rows of a shape table.
 #include "codegen/shape_template.h"
 
+#include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "codegen/codegen.h"
 #include "base/diag.h"
@@ -30,16 +33,18 @@ const BuildingBlock kBuildingBlocks[] = {
     {"INVERT", "btfss b1 / goto +3 / bcf b1 / goto +2 / bsf b1"},
 };
 
-// The register and literal instructions of each operator.
+// The operators: the letter of the compound assignment, the character of
+// the three-operand form, the register and the literal instruction.
 struct OperatorRow {
+    char letter;
     char op;
     const char* wf;
     const char* lw;
 };
 
 const OperatorRow kOperators[] = {
-    {'+', "addwf", "addlw"}, {'-', "subwf", "sublw"}, {'&', "andwf", "andlw"},
-    {'|', "iorwf", "iorlw"}, {'^', "xorwf", "xorlw"},
+    {'p', '+', "addwf", "addlw"}, {'m', '-', "subwf", "sublw"}, {'a', '&', "andwf", "andlw"},
+    {'o', '|', "iorwf", "iorlw"}, {'x', '^', "xorwf", "xorlw"},
 };
 
 constexpr size_t kItemSize = 96;
@@ -49,8 +54,6 @@ struct Word {
     const char* text;
     size_t length;
 };
-
-char char_at(Word w, size_t i) { return i < w.length ? w.text[i] : 0; }
 
 // The word is exactly name. A template word holds no zero, so a shorter name
 // differs at its zero and is not read beyond it.
@@ -82,43 +85,112 @@ int bit_slot(const char* kind, int n) {
 
 const char* word_or_mark(int slot) { return slot >= 0 ? g_word[slot] : "?"; }
 
-// S, S.Z, S.C, S.RP0: the STATUS register, then ".%d" and the bit number.
-void add_status(LineText& line, Word bit) {
-    const StatusBits& s = g_status_bits;
-    add_hex_operand(line, '%', static_cast<unsigned>(s.status_address));
-    if (bit.length == 0) return;
-    int number = is_word(bit, ".Z") ? s.z_bit : is_word(bit, ".C") ? s.c_bit : s.rp0_bit;
+// --- The operand names of the notation; digit is the one the name holds ---
+
+void add_register(LineText& line, char digit, const ShapeInput& in) {
+    add_string(line, word_or_mark(slot_of(in.kind, digit)));
+}
+
+void add_bit(LineText& line, char digit, const ShapeInput& in) {
+    add_string(line, word_or_mark(bit_slot(in.kind, digit - '0')));
+}
+
+// The low-byte register of a 16-bit operand, or the one after it.
+void add_wide_byte(LineText& line, char digit, const ShapeInput& in, unsigned offset) {
+    int slot = slot_of(in.kind, digit);
+    if (slot < 0) return add_text(line, "?", 1);
+    add_hex_operand(line, '%', int_register(slot) + offset);
+}
+
+void add_wide_low(LineText& line, char digit, const ShapeInput& in) { add_wide_byte(line, digit, in, 0); }
+void add_wide_high(LineText& line, char digit, const ShapeInput& in) { add_wide_byte(line, digit, in, 1); }
+
+void add_literal(LineText& line, char, const ShapeInput& in) {
+    add_string(line, word_or_mark(literal_slot(in.kind)));
+}
+
+void add_literal_byte(LineText& line, const ShapeInput& in, bool high) {
+    int k = literal_slot(in.kind);
+    if (k < 0) return add_text(line, "?", 1);
+    unsigned value = literal_value(k);
+    add_hex_operand(line, '#', high ? value / 256 : value & 0xFF);
+}
+
+void add_literal_low(LineText& line, char, const ShapeInput& in) { add_literal_byte(line, in, false); }
+void add_literal_high(LineText& line, char, const ShapeInput& in) { add_literal_byte(line, in, true); }
+
+// The STATUS register, then ".%d" and the bit number unless bit is -1.
+void add_status(LineText& line, int bit) {
+    add_hex_operand(line, '%', static_cast<unsigned>(g_status_bits.status_address));
+    if (bit < 0) return;
     char text[16] = ".";
-    char* end = put_decimal(text + 1, number);
+    char* end = put_decimal(text + 1, bit);
     add_text(line, text, static_cast<size_t>(end - text));
 }
 
-// iN.lo and iN.hi: the low-byte register of the 16-bit operand N, or the one after it.
-void add_wide_byte(LineText& line, Word t, const ShapeInput& in) {
-    int slot = slot_of(in.kind, t.text[1]);
-    if (slot < 0) return add_text(line, "?", 1);
-    unsigned low = int_register(slot);
-    add_hex_operand(line, '%', is_word(rest_after(t, 3), "hi") ? low + 1 : low);
+void add_status_register(LineText& line, char, const ShapeInput&) { add_status(line, -1); }
+void add_z(LineText& line, char, const ShapeInput&) { add_status(line, g_status_bits.z_bit); }
+void add_c(LineText& line, char, const ShapeInput&) { add_status(line, g_status_bits.c_bit); }
+void add_rp0(LineText& line, char, const ShapeInput&) { add_status(line, g_status_bits.rp0_bit); }
+
+void add_label(LineText& line, char, const ShapeInput& in) { add_string(line, in.label ? in.label : "?"); }
+
+// '#' in a name stands for the one digit it holds.
+struct OperandName {
+    const char* name;
+    void (*add)(LineText& line, char digit, const ShapeInput& in);
+};
+
+constexpr OperandName kOperandNames[] = {
+    {"r#", add_register},
+    {"i#.lo", add_wide_low},
+    {"i#.hi", add_wide_high},
+    {"b#", add_bit},
+    {"k", add_literal},
+    {"lo(k)", add_literal_low},
+    {"hi(k)", add_literal_high},
+    {"S", add_status_register},
+    {"S.Z", add_z},
+    {"S.C", add_c},
+    {"S.RP0", add_rp0},
+    {"L", add_label},
+};
+
+// For each first character, a bit for each name that begins with it: most
+// operand words (#0, #1, +3) begin with no name and are copied at once.
+struct NameIndex {
+    unsigned short rows[128];
+    constexpr NameIndex() : rows() {
+        for (size_t i = 0; i < std::size(kOperandNames); i++)
+            rows[static_cast<unsigned char>(kOperandNames[i].name[0]) & 127] |= static_cast<unsigned short>(1u << i);
+    }
+};
+
+static_assert(std::size(kOperandNames) <= 16, "a NameIndex row holds 16 names");
+constexpr NameIndex kNameIndex;
+
+// The word is the name, its '#' matched by a digit, which goes to digit.
+bool names(Word w, const char* name, char& digit) {
+    for (size_t i = 0; i < w.length; i++) {
+        char c = w.text[i];
+        if (name[i] == '#' && c >= '0' && c <= '9')
+            digit = c;
+        else if (name[i] != c)
+            return false;
+    }
+    return name[w.length] == 0;
 }
 
-// k, lo(k), hi(k): the literal as written, its low byte, its high byte.
-void add_literal(LineText& line, Word t, const ShapeInput& in) {
-    int k = literal_slot(in.kind);
-    if (t.length == 1) return add_string(line, word_or_mark(k));
-    if (k < 0) return add_text(line, "?", 1);
-    unsigned value = literal_value(k);
-    add_hex_operand(line, '#', t.text[0] == 'l' ? value & 0xFF : value / 256);
-}
-
-// The text of one template operand for the statement.
+// The text of one template operand (a word of at least one character) for
+// the statement.
 void add_operand(LineText& line, Word t, const ShapeInput& in) {
-    char c0 = char_at(t, 0), c1 = char_at(t, 1);
-    if (c0 == 'S' && (c1 == 0 || c1 == '.')) return add_status(line, rest_after(t, 1));
-    if (c0 == 'r' && c1 >= '0' && c1 <= '3' && t.length == 2) return add_string(line, word_or_mark(slot_of(in.kind, c1)));
-    if (c0 == 'b' && c1 >= '1' && c1 <= '3' && t.length == 2)
-        return add_string(line, word_or_mark(bit_slot(in.kind, c1 - '0')));
-    if (c0 == 'i' && c1 >= '5' && c1 <= '8' && char_at(t, 2) == '.') return add_wide_byte(line, t, in);
-    if (is_word(t, "k") || is_word(t, "lo(k)") || is_word(t, "hi(k)")) return add_literal(line, t, in);
+    unsigned char first = static_cast<unsigned char>(t.text[0]);
+    unsigned rows = first < 128 ? kNameIndex.rows[first] : 0;
+    char digit = 0;
+    for (; rows; rows &= rows - 1) {
+        const OperandName& n = kOperandNames[std::countr_zero(rows)];
+        if (names(t, n.name, digit)) return n.add(line, digit, in);
+    }
     add_text(line, t.text, t.length);
 }
 
@@ -261,9 +333,8 @@ void raise_warning(TemplateWarning warning, const ShapeInput& in) {
 int literal_slot(const char* kind) { return slot_of(kind, 'Y'); }
 
 char operator_symbol(char letter) {
-    static const char kLetters[][2] = {{'p', '+'}, {'m', '-'}, {'a', '&'}, {'x', '^'}, {'o', '|'}};
-    for (const auto& pair : kLetters)
-        if (pair[0] == letter) return pair[1];
+    for (const OperatorRow& row : kOperators)
+        if (row.letter == letter) return row.op;
     return '?';
 }
 

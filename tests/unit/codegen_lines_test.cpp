@@ -1,4 +1,4 @@
-// The operand formatters and the line writer of pass 9 at the edges of their
+// The template operands and the line writer of pass 9 at the edges of their
 // number forms: byte boundaries, results wider than four digits, and slot
 // texts that are not in the fixed operand form.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/codegen.h"
+#include "codegen/shape_template.h"
 
 namespace {
 
@@ -16,7 +17,17 @@ struct FormatCase {
     const char* high;
 };
 
-TEST(Pass9Formatters, Literals) {
+// The operands of a template "low / high" for the kind letters, one line each.
+std::string expand(const char* kind, const char* lines) {
+    g_line_count = 0;
+    g_line_too_long = false;
+    int count = write_template(lines, ShapeInput{kind, 0});
+    std::string out;
+    for (int i = 0; i < count; i++) out += g_line_buffer[i];
+    return out;
+}
+
+TEST(TemplateOperands, Literals) {
     const FormatCase cases[] = {
         {"#0000", "#0000", "#0000"},      {"#00FF", "#00FF", "#0000"},      {"#0100", "#0000", "#0001"},
         {"#FFFF", "#00FF", "#00FF"},      {"#1234", "#0034", "#0012"},      {"#abcd", "#00CD", "#00AB"},
@@ -27,21 +38,22 @@ TEST(Pass9Formatters, Literals) {
     };
     for (const FormatCase& c : cases) {
         strcpy(g_word[1], c.word);
-        EXPECT_STREQ(literal_low(1), c.low) << c.word;
-        EXPECT_STREQ(literal_high(1), c.high) << c.word;
+        EXPECT_EQ(expand("wY", "movlw lo(k) / movlw hi(k)"),
+                  std::string("movlw ") + c.low + "\nmovlw " + c.high + "\n")
+            << c.word;
     }
 }
 
-TEST(Pass9Formatters, SixteenBitOperands) {
+TEST(TemplateOperands, SixteenBitOperands) {
     const FormatCase cases[] = {
         {"%00000040", "%0040", "%0041"}, {"%000000FF", "%00FF", "%0100"}, {"%00000100", "%0000", "%0001"},
         {"%0000", "%0000", "%0001"},     {"%000000", "%0000", "%0001"},   {"%000000fe", "%00FE", "%00FF"},
         {"%0000000x", "%0000", "%0001"},
     };
     for (const FormatCase& c : cases) {
-        strcpy(g_word[5], c.word);
-        EXPECT_STREQ(int_low(5), c.low) << c.word;
-        EXPECT_STREQ(int_high(5), c.high) << c.word;
+        strcpy(g_word[2], c.word);
+        EXPECT_EQ(expand("w=5", "movf i5.lo / movf i5.hi"), std::string("movf ") + c.low + "\nmovf " + c.high + "\n")
+            << c.word;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codegen/codegen.h"
+#include "codegen/shape_template.h"
 #include "base/arena.h"
 #include "base/output.h"
 #include "base/pass.h"
@@ -160,17 +161,16 @@ TEST(Pass9, LongWordsAndLinesAreRefused) {
     EXPECT_EQ(r.out, "0\t0 12\nreturn\t(\t#" + w79.substr(1) + "\t)\n");
 }
 
-TEST(Pass9, Formatters) {
+TEST(Pass9, TemplateOperands) {
     strcpy(g_word[2], "%00000040");
     strcpy(g_word[3], "#1234");
-    EXPECT_STREQ(int_low(2), "%0040");
-    EXPECT_STREQ(int_high(2), "%0041");
-    EXPECT_STREQ(literal_high(3), "#0012");
-    EXPECT_STREQ(literal_low(3), "#0034");
-    const char* a = int_low(2);
-    const char* b = int_high(2);
-    EXPECT_STREQ(a, "%0040");  // two results can be used in one line
-    EXPECT_STREQ(b, "%0041");
+    g_line_count = 0;
+    g_line_too_long = false;
+    EXPECT_EQ(write_template("movf i5.lo / movwf i5.hi / movlw hi(k) / movlw lo(k)", ShapeInput{"w=5Y", 0}), 4);
+    EXPECT_STREQ(g_line_buffer[0], "movf %0040\n");
+    EXPECT_STREQ(g_line_buffer[1], "movwf %0041\n");
+    EXPECT_STREQ(g_line_buffer[2], "movlw #0012\n");
+    EXPECT_STREQ(g_line_buffer[3], "movlw #0034\n");
     const char* pairs[] = {"<>", "><", "gl", "lg", "ee", "nn"};
     for (const char* p : pairs) EXPECT_EQ(mirror_comparison(p[0]), p[1]) << p;
 }

@@ -1,0 +1,73 @@
+// The template notation of pass 9: every name it knows, expanded for a
+// statement whose words stand in the slots of its kind letters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "codegen/codegen.h"
+#include "codegen/shape_template.h"
+
+namespace {
+
+// The lines of the template joined with " / ", as the template writes them.
+std::string expand(const char* lines, const ShapeInput& in) {
+    g_line_count = 0;
+    g_line_too_long = false;
+    int count = write_template(lines, in);
+    std::string out;
+    for (int i = 0; i < count; i++) {
+        std::string line = g_line_buffer[i];
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        out += (i ? " / " : "") + line;
+    }
+    return out;
+}
+
+// Kind letters "01BYB25B6" with their words in slots 0 to 8.
+const char* const kKind = "01BYB25B6";
+
+class Templates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_status_bits = StatusBits{3, 2, 0, 5};
+        const char* words[] = {"%0020", "%0021", "%0025.1", "#1234", "%0026.2", "%0022", "%00000030", "%0027.3",
+                               "%00000040"};
+        for (int i = 0; i < 9; i++) strcpy(g_word[i], words[i]);
+    }
+};
+
+struct Case {
+    const char* lines;
+    const char* expanded;
+};
+
+}  // namespace
+
+TEST_F(Templates, EveryName) {
+    const Case cases[] = {
+        {"movf r0 r1 r2", "movf %0020 %0021 %0022"},
+        {"movf i5.lo i5.hi i6.lo i6.hi", "movf %0030 %0031 %0040 %0041"},
+        {"movlw k lo(k) hi(k)", "movlw #1234 #0034 #0012"},
+        {"bsf b1 b2 b3", "bsf %0025.1 %0026.2 %0027.3"},
+        {"bcf S S.Z S.C S.RP0", "bcf %0003 %0003.2 %0003.0 %0003.5"},
+        {"goto L", "goto _007_iN"},
+        {"OPwf r0 #1 / OPlw #00FF", "iorwf %0020 #1 / iorlw #00FF"},
+        {"goto +3 / clrw", "goto +3 / clrw"},
+        {"[hi(k)] movlw hi(k) / nop", "movlw #0012 / nop"},
+        {"COPY(i6)", "movf %0040 #0 / movwf %0030 / movf %0041 #0 / movwf %0031"},
+        {"nop r7 i7.lo r0.x", "nop ? ? r0.x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(expand(c.lines, ShapeInput{kKind, '|', "_007_iN"}), c.expanded) << c.lines;
+}
+
+TEST_F(Templates, MissingOperandsAreMarked) {
+    EXPECT_EQ(expand("movf r0 k lo(k) b1 i5.hi L", ShapeInput{"w", '+'}), "movf ? ? ? ? ? ?");
+    EXPECT_EQ(expand("UNKNOWN", ShapeInput{"w", '+'}), "? UNKNOWN");
+}
+
+TEST_F(Templates, LineOfAZeroHighByteLeftOut) {
+    strcpy(g_word[3], "#0012");
+    EXPECT_EQ(expand("[hi(k)] movlw hi(k) / movlw lo(k)", ShapeInput{kKind, 0}), "movlw #0012");
+}

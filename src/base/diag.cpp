@@ -97,10 +97,6 @@ void report_formatted(const char* text) {
     d->text[n] = 0;
 }
 
-void report_text(Level level, const char* utf8) {
-    if (Diagnostic* d = next_entry(level)) utf8_to_cp932(utf8, d->text, sizeof d->text);
-}
-
 Level record_level() {
     Level worst = kNoError;
     for (int k = 0; k < g_list.count; k++)

@@ -35,8 +35,6 @@ void report_first(TextMessage m, const char* text);
 // An error whose text is formatted already (code page 932): a message
 // pass 11 has put in place of a line.
 void report_formatted(const char* text);
-// A message given as UTF-8 text by a table of the code generator.
-void report_text(Level level, const char* utf8);
 
 // The worst level the current record has reported: kNoError, kError or
 // kFatal (warnings are not counted).

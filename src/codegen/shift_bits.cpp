@@ -20,25 +20,25 @@ struct ShiftRow {
     const char* head;
     const char* step;
     const char* flags;
-    const char* message;  // when the count is outside
+    PlainMessage message;  // when the count is outside
 };
 
 const ShiftRow kShiftsInPlace[] = {
-    {"0S=Y", 7, "", "rrf r0 #1", "_C_", ":Reg. >>= Lit. の Lit. は 1～7 まで\n"},
-    {"0s=Y", 7, "", "rlf r0 #1", "_C_", ":Reg. <<= Lit. の Lit. は 1～7 まで\n"},
-    {"5S=Y", 15, "", "rrf i5.hi #1 / rrf i5.lo #1", "_C_", ":Int. >>= Lit. の Lit. は 1～15 まで\n"},
-    {"5s=Y", 15, "", "rlf i5.lo #1 / rlf i5.hi #1", "_C_", ":Int. <<= Lit. の Lit. は 1～15 まで\n"},
+    {"0S=Y", 7, "", "rrf r0 #1", "_C_", Msg::kShiftRegRightCount},
+    {"0s=Y", 7, "", "rlf r0 #1", "_C_", Msg::kShiftRegLeftCount},
+    {"5S=Y", 15, "", "rrf i5.hi #1 / rrf i5.lo #1", "_C_", Msg::kShiftIntRightCount},
+    {"5s=Y", 15, "", "rlf i5.lo #1 / rlf i5.hi #1", "_C_", Msg::kShiftIntLeftCount},
 };
 
 const ShiftRow kShiftsWithCopy[] = {
-    {"0=1SY", 7, "movf r1 #0 / movwf r0", "rrf r0 #1", "_CW", ":Reg. = Reg. >> Lit. の Lit. は 1～7 まで\n"},
-    {"0=0SY", 7, "", "rrf r0 #1", "_C_", ":Reg. = Reg. >> Lit. の Lit. は 1～7 まで\n"},
-    {"0=1sY", 7, "movf r1 #0 / movwf r0", "rlf r0 #1", "_CW", ":Reg. = Reg. << Lit. の Lit. は 1～7 まで\n"},
-    {"0=0sY", 7, "", "rlf r0 #1", "_C_", ":Reg. = Reg. << Lit. の Lit. は 1～7 まで\n"},
-    {"5=6SY", 15, "COPY(i6)", "rrf i5.hi #1 / rrf i5.lo #1", "_CW", ":Int. = Int. >> Lit. の Lit. は 1～15 まで\n"},
-    {"5=5SY", 15, "", "rrf i5.hi #1 / rrf i5.lo #1", "_C_", ":Int. = Int. >> Lit. の Lit. は 1～15 まで\n"},
-    {"5=6sY", 15, "COPY(i6)", "rlf i5.lo #1 / rlf i5.hi #1", "_CW", ":Int. = Int. << Lit. の Lit. は 1～15 まで\n"},
-    {"5=5sY", 15, "", "rlf i5.lo #1 / rlf i5.hi #1", "_C_", ":Int. = Int. << Lit. の Lit. は 1～15 まで\n"},
+    {"0=1SY", 7, "movf r1 #0 / movwf r0", "rrf r0 #1", "_CW", Msg::kShiftRegCopyRightCount},
+    {"0=0SY", 7, "", "rrf r0 #1", "_C_", Msg::kShiftRegCopyRightCount},
+    {"0=1sY", 7, "movf r1 #0 / movwf r0", "rlf r0 #1", "_CW", Msg::kShiftRegCopyLeftCount},
+    {"0=0sY", 7, "", "rlf r0 #1", "_C_", Msg::kShiftRegCopyLeftCount},
+    {"5=6SY", 15, "COPY(i6)", "rrf i5.hi #1 / rrf i5.lo #1", "_CW", Msg::kShiftIntCopyRightCount},
+    {"5=5SY", 15, "", "rrf i5.hi #1 / rrf i5.lo #1", "_C_", Msg::kShiftIntCopyRightCount},
+    {"5=6sY", 15, "COPY(i6)", "rlf i5.lo #1 / rlf i5.hi #1", "_CW", Msg::kShiftIntCopyLeftCount},
+    {"5=5sY", 15, "", "rlf i5.lo #1 / rlf i5.hi #1", "_C_", Msg::kShiftIntCopyLeftCount},
 };
 
 template <int N>
@@ -47,7 +47,7 @@ int run_shifts(const ShiftRow (&table)[N], const ShapeInput& in) {
         if (strcmp(row.shape, in.kind) != 0) continue;
         long count = strtol(g_word[literal_slot(in.kind)] + 1, nullptr, 16);
         if (count < 1 || count > row.limit) {
-            report_text(kError, row.message);
+            report(row.message);
             return 0;
         }
         if (row.head[0]) write_template(row.head, in);

@@ -11,6 +11,7 @@
 #include "assemble/opcodes.h"
 #include "assemble/labels.h"
 #include "defs/number.h"
+#include "forms/header.h"
 #include "base/arena.h"
 #include "base/digits.h"
 #include "base/output.h"
@@ -304,10 +305,8 @@ void assemble_group(char* const* lines, int count) {
 int pass11_record(PassRecord& rec, bool&) {
     int count = rec.nlines - 1;
     assemble_group(rec.line + 1, count);
-    char header[kSlotSize];
-    const int numbers[3] = {count, rec.pos.file, rec.pos.line};
-    put_numbers_line(header, numbers, 3);
-    write_line(header);
+    char header[kHeaderSize];
+    write_line_n(header, static_cast<size_t>(put_group_header(header, count, rec.pos) - header));
     for (int i = 0; i < count; i++) {
         size_t n = strlen(g_results[i]);
         write_line_n(g_results[i], n);

@@ -7,7 +7,7 @@
 
 #include "codegen/codegen.h"
 #include "base/diag.h"
-#include "base/digits.h"
+#include "forms/header.h"
 
 namespace {
 
@@ -29,11 +29,7 @@ int pass9_write_group(const PassRecord& rec, int result) {
         return 0;
     }
     // The line count and a tab in front of the record's header (it fits).
-    char* p = put_decimal(header, result);
-    *p++ = '\t';
-    size_t length = strlen(rec.line[0]);
-    memcpy(p, rec.line[0], length + 1);
-    write_line_n(header, static_cast<size_t>(p - header) + length);
+    write_line_n(header, static_cast<size_t>(put_counted_header(header, result, rec.line[0]) - header));
     if (result == kPassOn) {
         const char* text = rec.line[3];
         size_t len = strlen(text);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/arena.h"
-#include "base/digits.h"
+#include "forms/header.h"
 #include "optimize/optimize.h"
 
 void pass10_prepare() { peephole_reset(); }
@@ -12,8 +12,7 @@ void pass10_prepare() { peephole_reset(); }
 int pass10_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize + 16];
     int lines = rec.nlines - 1;  // a passed-on statement brings its one line
-    const int header[3] = {lines, rec.pos.file, rec.pos.line};
-    write_line_n(out, static_cast<size_t>(put_numbers_line(out, header, 3) - out));
+    write_line_n(out, static_cast<size_t>(put_group_header(out, lines, rec.pos) - out));
     PassStream& s = g_even_stream;
     for (int i = 1; i <= lines; i++) {
         const char* text = rec.line[i];

@@ -10,6 +10,7 @@
 #include "codegen/codegen.h"
 #include "base/arena.h"
 #include "base/text.h"
+#include "forms/header.h"
 #include "optimize/optimize.h"
 
 namespace {
@@ -222,15 +223,6 @@ void peephole_step(uint32_t at) {
 }
 
 namespace {
-
-// The line count K at the start of a group header "K file line".
-int group_line_count(const char* header) {
-    const char* p = header;
-    while (*p == ' ' || *p == '\t') p++;
-    int k = 0;
-    for (; *p >= '0' && *p <= '9' && k < 100000; p++) k = 10 * k + (*p - '0');
-    return k;
-}
 
 uint32_t next_line(uint32_t at) { return at + static_cast<uint32_t>(strlen(line_at(at))) + 1; }
 
@@ -547,7 +539,9 @@ void peephole_incdec(uint32_t start, uint32_t end) {
     memset(g_sweep.label, 0, sizeof g_sweep.label);
     uint32_t at = start;
     while (at < end) {
-        int lines = group_line_count(line_at(at));
+        int lines;
+        SourcePos pos;
+        read_group_header(line_at(at), lines, pos);
         at = next_line(at);
         for (int i = 0; i < lines && at < end; i++) {
             collect_line(at);

@@ -12,6 +12,7 @@
 #include "assemble/labels.h"
 #include "defs/number.h"
 #include "forms/header.h"
+#include "forms/operand.h"
 #include "base/arena.h"
 #include "base/digits.h"
 #include "base/output.h"
@@ -71,7 +72,7 @@ void result_label(int i, const char* name) {
 }
 
 void result_eeprom(int i, const LineWords& w) {
-    int address = operand_value(w.word[1]), data = operand_value(w.word[2]);
+    int address = leading_value(w.word[1]), data = leading_value(w.word[2]);
     if (address >= kEepromBytes) {
         put_message(i, ":#dat で指定したアドレスが不正です\n");
         return;
@@ -94,7 +95,7 @@ void result_config(int i, const LineWords& w) {
         put_message(i, ":#cnf adr data で adr が不正,又は未定義\n");
         return;
     }
-    int address = operand_value(w.word[1]), data = operand_value(w.word[2]);
+    int address = leading_value(w.word[1]), data = leading_value(w.word[2]);
     if (address < kConfigBase || address >= kConfigBase + kConfigWords) {
         put_message(i, ":#cnf で指定したアドレスが不正です\n");
         return;
@@ -226,7 +227,7 @@ void assemble_directive(int i, const LineWords& w) {
     if (same_word(first, "#lbl")) {
         result_label(i, w.word[1]);
     } else if (same_word(first, "#org")) {
-        g_address_pointer = operand_value(w.word[1]);
+        g_address_pointer = leading_value(w.word[1]);
         put_message(i, "----\n");
     } else if (same_word(first, "#dat")) {
         result_eeprom(i, w);

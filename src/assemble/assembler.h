@@ -16,11 +16,6 @@ struct LineWords {
 
 void split_words(const char* line, LineWords& out);
 
-// The value of an operand: its first character skipped, then hexadecimal
-// digits up to the first other character (an empty operand is 0).
-int operand_value(const char* operand);
-// True when a '.' stands anywhere before the operand's last character.
-bool has_point(const char* operand);
 // A marker line (first character '-') gives no program word.
 inline bool is_marker(const char* line) { return line[0] == '-'; }
 // The line (its text, blanks and line feed) fits a slot.

@@ -9,6 +9,7 @@
 #include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "forms/operand.h"
 
 int g_address_pointer;
 int g_last_address;
@@ -36,7 +37,7 @@ bool set_origin(const char* operand) {
         set_error(kFatal, ":#org adr で adr が不正,又は未定義\n");
         return false;
     }
-    int value = operand_value(operand);
+    int value = leading_value(operand);
     if (value > g_run.maxromsize) {
         set_error(kFatal, ":#org 指定したアドレスが %d 語を超えました\n", g_run.maxromsize);
         return false;

@@ -12,13 +12,6 @@ bool is_line_end(char c) { return c == 0 || c == '\n' || c == '\r'; }
 constexpr ByteSet kWordEnds(" \t\n\r");
 bool ends_word(char c) { return kWordEnds[c]; }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 void split_words(const char* line, LineWords& out) {
@@ -37,21 +30,6 @@ void split_words(const char* line, LineWords& out) {
         w[k] = 0;
         p += n;
     }
-}
-
-int operand_value(const char* operand) {
-    if (operand[0] == 0) return 0;
-    long value = 0;
-    for (const char* p = operand + 1; hex_digit(*p) >= 0; p++) {
-        value = value * 16 + hex_digit(*p);
-        if (value > 0xFFFFFFF) value = 0xFFFFFFF;  // stays far above every limit
-    }
-    return static_cast<int>(value);
-}
-
-bool has_point(const char* operand) {
-    const char* dot = strchr(operand, '.');
-    return dot && dot[1] != 0;
 }
 
 bool fits_slot(const char* line) { return strlen(line) < static_cast<size_t>(kSlotSize); }

@@ -1,13 +1,14 @@
 // Statement forms expanded outside the general generators: a return that
 // hands back a literal in W, the built-in swap of a register's halves, and a
 // "#dat" line that fills several bytes of the data EEPROM.
-#include <cstdlib>
 #include <cstring>
 
 #include "codegen/codegen.h"
 #include "defs/tokens.h"
 #include "base/diag.h"
 #include "base/text.h"
+#include "forms/operand.h"
+#include "forms/text_line.h"
 
 // return ( #k ) and return ( ); any other return goes on as a mnemonic line.
 int generate_return_form() {
@@ -56,15 +57,15 @@ int generate_swap() {
 // addresses starting with the address token.
 int generate_data_table() {
     static TokenList fields;
-    int data = atoi(g_statement.text_line) - 2;
+    int data = text_count(g_statement.text_line) - 2;
     if (data > kMaxStatementLines) {
         set_error(kError, ":#dat name data... で定義できる data の個数は %d 以下です\n", kMaxStatementLines);
         return kPassOn;
     }
-    split_tokens(g_statement.text_line, '\t', 3, fields);
+    split_tokens(g_statement.text_line, '\t', kTokensAt, fields);
     if (data > fields.count - 2) data = fields.count - 2;
     if (data <= 0) return kPassOn;
-    unsigned address = static_cast<unsigned>(strtoul(fields.token[1] + (fields.token[1][0] ? 1 : 0), nullptr, 16));
+    unsigned address = static_cast<unsigned>(operand_number(fields.token[1]));
     for (int i = 0; i < data; i++) {
         LineText line = begin_line();
         add_text(line, "#dat ", 5);

@@ -5,13 +5,14 @@
 // the STATUS flags Z (equal) and C (no borrow) decide the test.
 //
 // Every shape is one row of a table, written in the notation of condition.h.
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "codegen/codegen.h"
 #include "codegen/condition.h"
 #include "base/diag.h"
+#include "forms/letters.h"
+#include "forms/text_line.h"
 
 namespace {
 
@@ -192,23 +193,11 @@ const ConditionFrame* find_frame(const char* class_line) {
     return nullptr;
 }
 
-// The KindLine letters after the "%3d" BlockNumber prefix; the number goes
-// to block. Nullptr when the KindLine has no such prefix.
-const char* kind_letters(int& block) {
-    const char* k = g_statement.kind_line;
-    while (*k == ' ') k++;
-    if (*k < '0' || *k > '9') return nullptr;
-    block = atoi(k);
-    while (*k >= '0' && *k <= '9') k++;
-    if (*k != ' ') return nullptr;
-    return k + 1;
-}
-
 bool setup_condition(Condition& c) {
     memset(&c, 0, sizeof c);
     c.frame = find_frame(g_statement.class_line);
     int block = 0;
-    c.kinds = kind_letters(block);
+    c.kinds = read_block_number(g_statement.kind_line, block);
     if (!c.frame || !c.kinds || block < 0 || block > 999) return false;
     // "_%03d_" and the suffix; the number has three digits here.
     char* label = c.ops.label;
@@ -231,7 +220,7 @@ int flag_test(Condition& c) {
     bool known = false;
     for (const char* s : kShapes) known = known || strcmp(g_statement.class_line, s) == 0;
     size_t at = strlen(c.frame->open);  // the comparison letter
-    if (!known || strlen(c.kinds) <= at + 1 || c.kinds[at + 1] != 'Y') return unrecognised_statement();
+    if (!known || strlen(c.kinds) <= at + 1 || c.kinds[at + 1] != kKindLiteral) return unrecognised_statement();
     const char* literal = g_word[3 + c.frame->shift];
     for (const FlagTestRow& row : kFlagTests) {
         if (row.letter != c.kinds[at] || strcmp(row.literal, literal) != 0) continue;
@@ -287,7 +276,7 @@ int sixteen_bit(Condition& c) {
 }
 
 int bit_literal(Condition& c) {
-    bool bit_left = c.pair[0] == 'B';
+    bool bit_left = c.pair[0] == kKindBit;
     c.ops.bit = bit_left ? c.ops.a : c.ops.b;
     const char* literal = g_word[bit_left ? c.ops.b : c.ops.a];
     for (const BitTestRow& row : kBitTests)

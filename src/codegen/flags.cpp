@@ -5,6 +5,7 @@
 #include "codegen/codegen.h"
 #include "base/diag.h"
 #include "base/text.h"
+#include "forms/letters.h"
 
 FlagState g_flag_state;
 
@@ -42,11 +43,11 @@ void check_c_flag() {
 // value, for a flag test that follows.
 int generate_register_test() {
     const char* kind = g_statement.kind_line;
-    if (kind[0] == '0' && kind[1] == 0) {
+    if (kind[0] == kKindRegister && kind[1] == 0) {
         note_flags("Z__");
         return emit_words("movf", g_word[0], "#1");
     }
-    if (kind[0] == 'w' && kind[1] == 0) {
+    if (kind[0] == kKindW && kind[1] == 0) {
         note_flags("Z__");
         return emit_words("iorlw", "#0");
     }

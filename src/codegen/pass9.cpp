@@ -8,6 +8,7 @@
 #include "codegen/codegen.h"
 #include "base/diag.h"
 #include "forms/header.h"
+#include "forms/text_line.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ int pass9_write_group(const PassRecord& rec, int result) {
     if (result == kPassOn) {
         const char* text = rec.line[3];
         size_t len = strlen(text);
-        if (len >= 3)
-            write_line_n(text + 3, len - 3);
+        if (len >= kTokensAt)
+            write_line_n(text + kTokensAt, len - kTokensAt);
         else
             write_line_n("\n", 1);
         return 2;

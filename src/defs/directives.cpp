@@ -11,9 +11,11 @@
 #include "defs/symbols.h"
 #include "defs/tokens.h"
 #include "base/arena.h"
+#include "base/digits.h"
 #include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "forms/text_line.h"
 #include "source/charcheck.h"
 
 namespace {
@@ -116,6 +118,17 @@ DirectiveResult do_print(const TokenList& t, char*) {
     return kConsumed;
 }
 
+// The head of a rewritten #DAT line: the token count, the directive word and
+// the address as "%Xh", each behind a tab.
+void put_data_head(char* out, const TokenList& t, uint32_t address) {
+    char* p = put_token_count(out, t.count);
+    *p++ = '\t';
+    p = put_string(p, t.token[0]);
+    *p++ = '\t';
+    p = put_hex(p, address, 1);
+    memcpy(p, "h\t", 3);
+}
+
 // Appends "\t" and each token from first on; the last one ends the line.
 void append_tokens(const TokenList& t, int first, char* out, size_t cap) {
     size_t n = strlen(out);
@@ -165,7 +178,7 @@ DirectiveResult do_dat(const TokenList& t, char* out) {
             set_error(kError, ":指定したDATA EEPROMのアドレスは %d を超えた\n", g_run.data_mem_size);
             return kConsumed;
         }
-        snprintf(out, kLineBufferSize, "%2d\t%s\t%Xh\t", t.count, t.token[0], address);
+        put_data_head(out, t, address);
         append_tokens(t, 2, out, kLineBufferSize);
         return kRewritten;
     }
@@ -175,7 +188,7 @@ DirectiveResult do_dat(const TokenList& t, char* out) {
         set_error(kError, ":DATA EEPROMのアドレスが %d を超えました\n", g_run.data_mem_size);
         return kConsumed;
     }
-    snprintf(out, kLineBufferSize, "%2d\t%s\t%Xh\t", t.count, t.token[0], static_cast<unsigned>(g_run.data_mem_pointer));
+    put_data_head(out, t, static_cast<uint32_t>(g_run.data_mem_pointer));
     append_tokens(t, 2, out, kLineBufferSize);
     if (g_error_state != kNoError) return kConsumed;
     if (!add_symbol(kSymbolDef, static_cast<uint32_t>(g_run.data_mem_pointer), a)) return kConsumed;

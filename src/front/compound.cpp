@@ -2,11 +2,11 @@
 // split into two simple conditions of the same kind, with the jump and the
 // label the short-circuit needs.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "defs/tokens.h"
 #include "base/diag.h"
+#include "forms/letters.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -58,8 +58,8 @@ const Kinds kWhileRows = {"wI", "wN", nullptr, nullptr};
 const Kinds kDoEndRows = {nullptr, nullptr, "bR", "dN"};
 
 const Kinds* condition_kind(const char* cls) {
-    if (cls[0] == 'I') return &kIfRows;
-    if (cls[0] == 'W') return &kWhileRows;
+    if (cls[0] == kKindIf) return &kIfRows;
+    if (cls[0] == kKindWhile) return &kWhileRows;
     if (strncmp(cls, "}W", 2) == 0) return &kDoEndRows;
     return nullptr;
 }
@@ -73,8 +73,8 @@ void count_logical(const char* cls, int& ands, int& ors) {
         if (*p == '(') depth++;
         if (*p == ')') depth--;
         if (depth != 1) continue;
-        ands += *p == '&';
-        ors += *p == '|';
+        ands += *p == kClassAnd;
+        ors += *p == kClassOr;
     }
 }
 
@@ -93,7 +93,7 @@ void split_condition(const char* line, char op, char* left, char* right) {
 
 bool split_condition_tokens(const char* text, const char* op, char* left, char* right) {
     static TokenList list;
-    split_tokens(text, '\t', 3, list);
+    split_tokens(text, '\t', kTokensAt, list);
     SplitWalk walk;
     char tokens[2][kLineBufferSize];
     size_t len[2] = {0, 0};
@@ -121,7 +121,7 @@ void right_side_check(const char* kind) {
     for (const char* p = kind; *p && *p != '\n'; p++) {
         if (strchr("&+-=OS^abdfimopsx|~", *p))
             set_warning(":(警告)右側の条件式は実行されない可能性あり\n");
-        else if (*p == 'w')
+        else if (*p == kKindW)
             set_warning(":(警告)Wレジスタの値に注意が必要\n");
     }
 }
@@ -134,13 +134,13 @@ int split_compound(const char* const* rec) {
     if (ands == 0 && ors == 0) return 0;
     bool is_or = ors == 1 && ands == 0;
     bool is_and = ands == 1 && ors == 0;
-    char op = is_or ? '|' : '&';
+    char op = is_or ? kClassOr : kClassAnd;
     if ((!is_or && !is_and) || !sides_well_formed(rec[kClassLine], op)) {
         set_error(kError, ":条件式が不正です\n");
         return 0;
     }
     static SlotRecord left, right;
-    split_condition(rec[kKindLine], is_or ? 'Q' : 'q', left.line[kKindLine], right.line[kKindLine]);
+    split_condition(rec[kKindLine], is_or ? kKindOr : kKindAnd, left.line[kKindLine], right.line[kKindLine]);
     split_condition(rec[kClassLine], op, left.line[kClassLine], right.line[kClassLine]);
     if (!split_condition_tokens(rec[kTextLine], is_or ? "||" : "&&", left.line[kTextLine],
                                 right.line[kTextLine])) {
@@ -150,7 +150,8 @@ int split_compound(const char* const* rec) {
     right_side_check(right.line[kKindLine]);
     const char* jump = is_or ? kinds->or_jump : kinds->and_jump;
     const char* label = is_or ? kinds->or_label : kinds->and_label;
-    int block = atoi(rec[kKindLine]);
+    int block;
+    read_block_number(rec[kKindLine], block);
     int n = 0;
     slot_set(n++, rec, left.line[kKindLine], left.line[kClassLine], left.line[kTextLine]);
     if (jump) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/arena.h"
+#include "forms/text_line.h"
 
 // Line indices of a statement record.
 enum RecordLine { kHeader = 0, kKindLine = 1, kClassLine = 2, kTextLine = 3, kRecordLines = 4 };
@@ -40,10 +41,3 @@ void write_slot(int i);
 // Writes slots 0 to n-1, or the current record unchanged when n is 0;
 // returns the records written.
 int write_slots_or_current(int n, CurrentRecord rec);
-
-// The token count at the front of a TextLine ("%2d").
-int text_count(const char* text);
-
-// Builds a TextLine from a token count and the tokens already joined by
-// tabs (without line feed). Returns false when it would not fit in a line.
-bool make_text_line(char* out, int count, const char* tokens);

@@ -11,6 +11,7 @@
 #include "base/arena.h"
 #include "base/text.h"
 #include "forms/header.h"
+#include "forms/operand.h"
 #include "optimize/optimize.h"
 
 namespace {
@@ -413,7 +414,7 @@ enum ZUse {
 // The register (and bit, -1 when none) of a file or bit instruction.
 bool register_operand(LineWords& w, const OpcodeRow& row, int& reg, int& bit) {
     Word a = word(w, 1);
-    OperandForm form;
+    OperandValue form;
     if (!read_operand(a.p, a.n, form)) return false;
     reg = form.value & 0x7F;  // the bank bits are not part of the word
     bit = form.bit;
@@ -531,7 +532,8 @@ void rewrite(const Candidate& c) {
 }  // namespace
 
 void peephole_incdec(uint32_t start, uint32_t end) {
-    snprintf(g_sweep.z_bit, sizeof g_sweep.z_bit, "%%%04X.%d", g_status_bits.status_address, g_status_bits.z_bit);
+    *put_operand(g_sweep.z_bit, '%', static_cast<uint32_t>(g_status_bits.status_address), kOperandDigits,
+                 g_status_bits.z_bit) = 0;
     g_sweep.open.open = false;
     g_sweep.candidates = 0;
     g_sweep.placed = 0;

@@ -1,0 +1,32 @@
+// The TextLine of a record (passes 2 to 9) and the block number in front of
+// a condition's KindLine.
+//
+// TextLine: the token count right-aligned in two places ("%2d"), each token
+// behind a tab, the line feed:
+//     " 3\tx\t=\t#0001\n"
+// The tokens begin at kTokensAt. A line of no tokens is "0\n" (" 0\n" where
+// pass 2 has consumed a directive). Passes 5 to 8 keep a count up to 99.
+//
+// The KindLine of an if, while or do record carries its block number from
+// pass 6 on: "%3d", a tab and the letters ("  7\tI(0eY){\n"). Pass 9 has
+// made every tab a blank before it reads the number.
+#pragma once
+
+constexpr int kTokensAt = 3;
+constexpr int kMaxTextCount = 99;
+
+// "%2d" of the count; no terminating zero, returns the end.
+char* put_token_count(char* p, int count);
+// The count at the front of a TextLine, as atoi reads it.
+int text_count(const char* text);
+
+// Builds a TextLine from a token count and the tokens already joined by
+// tabs (without line feed). Returns false when it would not fit in a line.
+bool make_text_line(char* out, int count, const char* tokens);
+
+// "%3d" of the block number and a tab; no terminating zero, returns the end.
+char* put_block_number(char* p, int block);
+// The block number in front of a KindLine, as atoi reads it, into block; the
+// letters behind it and its blank or tab, or nullptr when the line has no
+// such number.
+const char* read_block_number(const char* kind, int& block);

@@ -12,6 +12,7 @@
 #include "assemble/labels.h"
 #include "defs/number.h"
 #include "forms/header.h"
+#include "forms/instruction.h"
 #include "forms/operand.h"
 #include "base/arena.h"
 #include "base/digits.h"

@@ -7,8 +7,8 @@
 // of this size (the text and its zero).
 constexpr int kSlotSize = 80;
 
-// The words of an instruction line: mnemonic or directive, first operand,
-// second operand, split at blanks and TABs. Absent words are empty.
+// The words of an instruction line (forms/instruction.h): mnemonic or
+// directive, first operand, second operand. Absent words are empty.
 struct LineWords {
     int count;
     char word[3][kSlotSize];
@@ -16,8 +16,6 @@ struct LineWords {
 
 void split_words(const char* line, LineWords& out);
 
-// A marker line (first character '-') gives no program word.
-inline bool is_marker(const char* line) { return line[0] == '-'; }
 // The line (its text, blanks and line feed) fits a slot.
 bool fits_slot(const char* line);
 

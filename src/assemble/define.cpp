@@ -9,6 +9,7 @@
 #include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "forms/instruction.h"
 #include "forms/operand.h"
 
 int g_address_pointer;
@@ -61,7 +62,7 @@ bool define_labels(char* const* lines, int count) {
         // Only directives ("#...") need their words: a marker line ("-...")
         // takes no word, every other line (an empty one too) takes one.
         const char* first = line + strspn(line, " \t");
-        if (*first == '-') continue;
+        if (*first == kMarker) continue;
         if (*first != '#') {
             g_address_pointer++;
             continue;

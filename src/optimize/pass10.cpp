@@ -1,11 +1,21 @@
 // The pass-10 routine: copies one pass-9 group to the even stream as an
-// instruction group, "K file line" and then each line with ten blanks of room
-// at its end, and lets the first peephole sweep look at every line written.
+// instruction group, "K file line" and then each line with its blanks of room
+// at the end (forms/instruction.h), and lets the first peephole sweep look at
+// every line written.
 #include <cstring>
 
 #include "base/arena.h"
 #include "forms/header.h"
+#include "forms/instruction.h"
 #include "optimize/optimize.h"
+
+namespace {
+
+// The blanks of room, the line feed and the zero behind every line.
+constexpr char kRoom[] = "          \n";
+static_assert(sizeof kRoom == kLineRoom + 2);
+
+}  // namespace
 
 void pass10_prepare() { peephole_reset(); }
 
@@ -18,9 +28,9 @@ int pass10_record(PassRecord& rec, bool&) {
         const char* text = rec.line[i];
         size_t len = static_cast<size_t>(strchrnul(text, '\n') - text);
         memcpy(out, text, len);  // len < kLineBufferSize: the blanks always fit
-        memcpy(out + len, "          \n", 12);
+        memcpy(out + len, kRoom, sizeof kRoom);
         uint32_t at = s.cursor;
-        write_line_n(out, len + 11);
+        write_line_n(out, len + sizeof kRoom - 1);
         peephole_step(at);
     }
     return 1 + lines;

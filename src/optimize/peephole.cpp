@@ -1,8 +1,9 @@
 // The peephole rewrites of pass 10, made in place in the stream being
 // written. A rewritten instruction goes over the start of its own line; an
 // instruction no longer needed becomes a marker line of dashes, which the
-// assembler keeps in the listing but gives no program word. The ten blanks
-// behind every copied line are the room that a longer replacement needs.
+// assembler keeps in the listing but gives no program word. The blanks
+// behind every copied line are the room that a longer replacement needs
+// (forms/instruction.h).
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "base/arena.h"
 #include "base/text.h"
 #include "forms/header.h"
+#include "forms/instruction.h"
 #include "forms/operand.h"
 #include "optimize/optimize.h"
 
@@ -20,10 +22,7 @@ constexpr size_t kWordSize = kLineBufferSize + 16;
 
 // One word of a line, where it stands in the stream: compared in place,
 // never copied.
-struct Word {
-    const char* p;
-    size_t n;
-};
+using Word = LineWord;
 
 // The first three words of a line, split at blanks and tabs. A word is split
 // only when it is asked for: most lines are decided by their first word.
@@ -35,10 +34,6 @@ struct LineWords {
 
 char* line_at(uint32_t at) { return reinterpret_cast<char*>(g_arena) + at; }
 
-// The bytes that end a word: blank, tab, line feed (and the zero).
-constexpr ByteSet kWordEnds(" \t\n");
-bool ends_word(char c) { return kWordEnds[c]; }
-
 void start_words(const char* line, LineWords& out) {
     out.rest = line;
     out.split = 0;
@@ -46,14 +41,7 @@ void start_words(const char* line, LineWords& out) {
 
 // Word i (0 to 2) of the line; a line with fewer words gives empty ones.
 Word word(LineWords& lw, int i) {
-    while (lw.split <= i) {
-        const char* p = lw.rest;
-        while (*p == ' ' || *p == '\t') p++;
-        size_t n = 0;
-        while (!ends_word(p[n])) n++;
-        lw.w[lw.split++] = Word{p, n};
-        lw.rest = p + n;
-    }
+    while (lw.split <= i) lw.w[lw.split++] = next_line_word(lw.rest);
     return lw.w[i];
 }
 
@@ -171,7 +159,7 @@ void step_state(uint32_t at, const char* line, LineWords& w) {
         g_peep.state = kAfterZeroStore;
         return;
     case kAfterZeroStore:
-        if (line[0] == '-') return;  // a marker line is no instruction
+        if (is_marker(line)) return;  // a marker line is no instruction
         if (overwrites_w(w)) zero_store();
         return examine(at, w);
     case kAfterSkip:
@@ -191,7 +179,7 @@ void step_state(uint32_t at, const char* line, LineWords& w) {
             examine(at, w);
         return;
     case kAfterIfLabel:
-        if (line[0] == '#' || line[0] == '-' || is_skip(word(w, 0)))
+        if (line[0] == '#' || is_marker(line) || is_skip(word(w, 0)))
             examine(at, w);
         else
             g_peep.state = kAfterBody;  // the one instruction of the body
@@ -220,7 +208,7 @@ void peephole_step(uint32_t at) {
     start_words(line, w);
     step_state(at, line, w);
     // Labels, directives and marker lines give no word and skip nothing.
-    if (line[0] != '#' && line[0] != '-') g_peep.after_skip = may_skip(word(w, 0));
+    if (line[0] != '#' && !is_marker(line)) g_peep.after_skip = may_skip(word(w, 0));
 }
 
 namespace {
@@ -361,7 +349,7 @@ constexpr uint32_t kNoLine = 0;  // the stream never starts at offset 0
 uint32_t word_line_from(uint32_t at) {
     for (; at < g_sweep.end; at = next_line(at)) {
         const char* line = line_at(at);
-        if (line[0] == '-' || is_group_header(line)) continue;
+        if (is_marker(line) || is_group_header(line)) continue;
         if (line[0] != '#') return at;
         LineWords w;
         start_words(line, w);

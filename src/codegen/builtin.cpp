@@ -8,7 +8,7 @@
 #include "base/diag.h"
 #include "base/text.h"
 #include "forms/operand.h"
-#include "forms/text_line.h"
+#include "forms/record.h"
 
 // return ( #k ) and return ( ); any other return goes on as a mnemonic line.
 int generate_return_form() {

@@ -12,7 +12,7 @@
 #include "codegen/condition.h"
 #include "base/diag.h"
 #include "forms/letters.h"
-#include "forms/text_line.h"
+#include "forms/record.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "codegen/codegen.h"
 #include "base/diag.h"
 #include "forms/header.h"
-#include "forms/text_line.h"
+#include "forms/record.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ int pass9_write_group(const PassRecord& rec, int result) {
         return 0;
     }
     // The line count and a tab in front of the record's header (it fits).
-    write_line_n(header, static_cast<size_t>(put_counted_header(header, result, rec.line[0]) - header));
+    write_line_n(header, static_cast<size_t>(put_counted_header(header, result, rec.line[kHeader]) - header));
     if (result == kPassOn) {
-        const char* text = rec.line[3];
+        const char* text = rec.line[kTextLine];
         size_t len = strlen(text);
         if (len >= kTokensAt)
             write_line_n(text + kTokensAt, len - kTokensAt);
@@ -81,7 +81,7 @@ int pass9_record(PassRecord& rec, bool& again) {
         memcpy(g_message, g_own_message, kMessageSize);
         return 0;
     }
-    g_statement = Statement{rec.line[0], rec.line[1], rec.line[2], rec.line[3]};
+    g_statement = Statement{rec.line[kHeader], rec.line[kKindLine], rec.line[kClassLine], rec.line[kTextLine]};
     int result = translate_statement();
     if (result == kDropRecord) return 0;
     int written = pass9_write_group(rec, result);

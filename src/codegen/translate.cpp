@@ -6,7 +6,7 @@
 #include "base/diag.h"
 #include "base/text.h"
 #include "forms/letters.h"
-#include "forms/text_line.h"
+#include "forms/record.h"
 
 Statement g_statement;
 

@@ -15,7 +15,7 @@
 #include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
-#include "forms/text_line.h"
+#include "forms/record.h"
 #include "source/charcheck.h"
 
 namespace {
@@ -363,8 +363,8 @@ void pass2_prepare() {
 
 int pass2_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize];
-    write_line(rec.line[0]);
-    process_directive(rec.line[1], out);
+    write_line(rec.line[kSourceHeader]);
+    process_directive(rec.line[kSourceText], out);
     write_line(g_error_state != kNoError ? g_message : out);
     return 1;
 }

@@ -15,7 +15,7 @@
 #include "base/arena.h"
 #include "base/text.h"
 #include "forms/operand.h"
-#include "forms/text_line.h"
+#include "forms/record.h"
 #include "source/charcheck.h"
 
 namespace {
@@ -337,9 +337,9 @@ void pass3_prepare() {}
 
 int pass3_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize];
-    if (text_count(rec.line[1]) == 0) return 0;
-    resolve_names(rec.line[1], out);
-    write_line(rec.line[0]);
+    if (text_count(rec.line[kSourceText]) == 0) return 0;
+    resolve_names(rec.line[kSourceText], out);
+    write_line(rec.line[kSourceHeader]);
     write_line(g_error_state != kNoError ? g_message : out);
     return 1;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "forms/text_line.h"
+#include "forms/record.h"
 #include "base/text.h"
 
 void split_tokens(const char* line, char separator, int start, TokenList& out) {

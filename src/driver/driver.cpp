@@ -19,6 +19,8 @@
 #include "base/run_state.h"
 #include "base/text.h"
 #include "forms/header.h"
+#include "forms/instruction.h"
+#include "forms/record.h"
 #include "front/front.h"
 #include "optimize/optimize.h"
 #include "output/object.h"
@@ -27,7 +29,6 @@
 #include "source/source.h"
 
 RunState g_run;
-
 
 namespace {
 
@@ -44,21 +45,28 @@ enum FullTest {
 //   'r'  the record's error, behind its position
 //   'g'  the messages that pass 11 left in place of the lines of a group
 //   'u'  the error, without a position
-// A pass that reads its input twice reports kFirstReadingReports after each
-// record of the first reading.
+// A reading of the whole input before the routine's, and the step between
+// the two readings. It reports kFirstReadingReports after each record.
+struct FirstReading {
+    int (*routine)(PassRecord&);
+    void (*then)();
+};
 constexpr const char* kFirstReadingReports = "gr";
+
+// Pass 11 reads its input twice: the labels get their addresses first.
+constexpr FirstReading kLabelReading = {pass11_label_record, pass11_encode_prepare};
+
+// The input of passes 10 and 11: line groups (header and K lines).
+constexpr int kLineGroup = 0;
 
 // One row per pass from 2 on: how its input is framed, when the written
 // stream is tested, the routines that do the work and what is reported.
 struct PassDef {
     int pass;
-    int in_lines;  // lines per input record; 0 for a line group (header + K lines)
+    int in_lines;  // lines per input record, or kLineGroup
     FullTest full_test;
     void (*prepare)();
-    // A first reading of the whole input before the routine's (pass 11: the
-    // labels get their addresses), and the step between the two readings.
-    int (*first_reading)(PassRecord&);
-    void (*between_readings)();
+    const FirstReading* first_reading;  // none: nullptr
     int (*routine)(PassRecord&, bool&);
     const char* reports;  // after each record
     int (*finish)();      // after the loop; returns the units it wrote
@@ -69,17 +77,16 @@ struct PassDef {
 
 // Passes 7 on report a record's warning after its error, pass 9 before it.
 constexpr PassDef kPasses[] = {
-    {2, 2, kTestBeforeRecord, pass2_prepare, nullptr, nullptr, pass2_record, "r", nullptr, ""},
-    {3, 2, kTestBeforeRecord, pass3_prepare, nullptr, nullptr, pass3_record, "r", nullptr, ""},
-    {4, 2, kTestBeforeRecord, pass4_prepare, nullptr, nullptr, pass4_record, "r", nullptr, ""},
-    {5, 4, kTestAfterRecord, pass5_prepare, nullptr, nullptr, pass5_record, "r", pass5_finish, "r"},
-    {6, 4, kTestBeforeRecord, pass6_prepare, nullptr, nullptr, pass6_record, "r", pass6_finish, "u"},
-    {7, 4, kTestBeforeRecord, pass7_prepare, nullptr, nullptr, pass7_record, "rw", nullptr, ""},
-    {8, 4, kTestBeforeRecord, pass8_prepare, nullptr, nullptr, pass8_record, "rw", nullptr, ""},
-    {9, 4, kTestBeforeRecord, pass9_prepare, nullptr, nullptr, pass9_record, "wr", nullptr, ""},
-    {10, 0, kTestEachLine, pass10_prepare, nullptr, nullptr, pass10_record, "rw", pass10_finish, "r"},
-    {11, 0, kTestEachLineOnly, pass11_prepare, pass11_label_record, pass11_encode_prepare, pass11_record, "grw",
-     nullptr, ""},
+    {2, kSourceRecordLines, kTestBeforeRecord, pass2_prepare, nullptr, pass2_record, "r", nullptr, ""},
+    {3, kSourceRecordLines, kTestBeforeRecord, pass3_prepare, nullptr, pass3_record, "r", nullptr, ""},
+    {4, kSourceRecordLines, kTestBeforeRecord, pass4_prepare, nullptr, pass4_record, "r", nullptr, ""},
+    {5, kRecordLines, kTestAfterRecord, pass5_prepare, nullptr, pass5_record, "r", pass5_finish, "r"},
+    {6, kRecordLines, kTestBeforeRecord, pass6_prepare, nullptr, pass6_record, "r", pass6_finish, "u"},
+    {7, kRecordLines, kTestBeforeRecord, pass7_prepare, nullptr, pass7_record, "rw", nullptr, ""},
+    {8, kRecordLines, kTestBeforeRecord, pass8_prepare, nullptr, pass8_record, "rw", nullptr, ""},
+    {9, kRecordLines, kTestBeforeRecord, pass9_prepare, nullptr, pass9_record, "wr", nullptr, ""},
+    {10, kLineGroup, kTestEachLine, pass10_prepare, nullptr, pass10_record, "rw", pass10_finish, "r"},
+    {11, kLineGroup, kTestEachLineOnly, pass11_prepare, &kLabelReading, pass11_record, "grw", nullptr, ""},
 };
 
 // Tables printed behind a dump or a listing.
@@ -90,12 +97,15 @@ void print_label_statistics() {
     out_printf("Lbl buf.      = %d (%%)\n", label_bytes() * 100 / static_cast<int>(kLabelRecordsSize));
 }
 
+// The record counter of a stream of line groups counts its lines.
+constexpr int kCountedLines = 1;
+
 // One row per pass: what follows it. With #WAR_LEVEL 1 the statistics lines
 // (the fill of the stream it wrote, behind its label, and the further lines
 // of the pass); with the option word of its dump, the stream it wrote.
 struct PassEnd {
     int pass;
-    int out_lines;  // lines per record of the stream it writes; 1 for line groups
+    int out_lines;  // lines per record of the stream it writes, or kCountedLines
     const char* dump_word;
     unsigned char tables;  // Tables printed behind its dump or listing
     const char* buffer_label;
@@ -104,17 +114,17 @@ struct PassEnd {
 };
 
 constexpr PassEnd kPassEnds[] = {
-    {1, 2, "pass1_out", kNoTables, "Pass1 buf. ", nullptr, nullptr},
-    {2, 2, "pass2_out", kSymbolTable, "Pass2 buf. ", print_settings, nullptr},
-    {3, 2, "pass3_out", kSymbolTable, "Pass3 buf. ", nullptr, nullptr},
-    {4, 4, "pass4_out", kSymbolTable, "Pass4 buf. ", nullptr, nullptr},
-    {5, 4, "pass5_out", kSymbolTable, "Pass5 buf. ", nullptr, nullptr},
-    {6, 4, "pass6_out", kSymbolTable, "Pass6 buf. ", nullptr, nullptr},
-    {7, 4, "pass7_out", kSymbolTable, "Pass7 buf. ", nullptr, nullptr},
-    {8, 4, "pass8_out", kSymbolTable, "Pass8 buf. ", nullptr, nullptr},
-    {9, 1, "pass9_out", kSymbolTable, "Pass9 buf. ", nullptr, nullptr},
-    {10, 1, "pass10_out", kSymbolTable, "Pass10 buf. ", nullptr, nullptr},
-    {11, 1, "pass11_out", kSymbolTable | kLabelTable, "Pass11 buf.   ", nullptr, print_label_statistics},
+    {1, kSourceRecordLines, "pass1_out", kNoTables, "Pass1 buf. ", nullptr, nullptr},
+    {2, kSourceRecordLines, "pass2_out", kSymbolTable, "Pass2 buf. ", print_settings, nullptr},
+    {3, kSourceRecordLines, "pass3_out", kSymbolTable, "Pass3 buf. ", nullptr, nullptr},
+    {4, kRecordLines, "pass4_out", kSymbolTable, "Pass4 buf. ", nullptr, nullptr},
+    {5, kRecordLines, "pass5_out", kSymbolTable, "Pass5 buf. ", nullptr, nullptr},
+    {6, kRecordLines, "pass6_out", kSymbolTable, "Pass6 buf. ", nullptr, nullptr},
+    {7, kRecordLines, "pass7_out", kSymbolTable, "Pass7 buf. ", nullptr, nullptr},
+    {8, kRecordLines, "pass8_out", kSymbolTable, "Pass8 buf. ", nullptr, nullptr},
+    {9, kCountedLines, "pass9_out", kSymbolTable, "Pass9 buf. ", nullptr, nullptr},
+    {10, kCountedLines, "pass10_out", kSymbolTable, "Pass10 buf. ", nullptr, nullptr},
+    {11, kCountedLines, "pass11_out", kSymbolTable | kLabelTable, "Pass11 buf.   ", nullptr, print_label_statistics},
 };
 
 constexpr int kLastPass = 11;
@@ -222,7 +232,7 @@ void check_full(int pass) {
     if (stream_is_full(stream_of_pass(pass))) stop_stream_full(pass);
 }
 
-// Prints the stream pass n wrote, as many records as the counter says.
+// Prints the stream the pass wrote, as many records as the counter says.
 void dump_stream(const PassEnd& end) {
     PassStream& s = stream_of_pass(end.pass);
     s.cursor = s.start;
@@ -264,7 +274,7 @@ void after_pass(int pass) {
 // is reported behind the group's position.
 void report_group_lines(const PassRecord& rec) {
     for (int i = 1; i < rec.nlines; i++)
-        if (rec.line[i][0] == ':') report_line_error(rec.pos, rec.line[i]);
+        if (is_message_line(rec.line[i])) report_line_error(rec.pos, rec.line[i]);
 }
 
 // The reports of a record, in the order of the letters.
@@ -293,7 +303,7 @@ int handle_record(const PassDef& def) {
 
 // The loop over the records of the input.
 int run_loop(const PassDef& def, PassStream& in) {
-    bool group = def.in_lines == 0;
+    bool group = def.in_lines == kLineGroup;
     int units = g_record_counter, written = 0;
     for (int used = 0; used < units;) {
         if (def.full_test == kTestBeforeRecord || def.full_test == kTestEachLine) check_full(def.pass);
@@ -306,11 +316,11 @@ int run_loop(const PassDef& def, PassStream& in) {
 
 // A first reading of the input; it writes nothing.
 void run_first_reading(const PassDef& def, PassStream& in) {
-    bool group = def.in_lines == 0;
+    bool group = def.in_lines == kLineGroup;
     int units = g_record_counter;
     for (int used = 0; used < units;) {
         used += read_record(in, group, def.in_lines);
-        def.first_reading(g_record);
+        def.first_reading->routine(g_record);
         report(kFirstReadingReports);
     }
 }
@@ -329,7 +339,7 @@ void run_pass(const PassDef& def) {
         // after both.
         run_first_reading(def, in);
         stream_reset(in);
-        def.between_readings();
+        def.first_reading->then();
     }
     int written = run_loop(def, in);
     if (def.finish) {

@@ -9,7 +9,8 @@
 // Pass 10 puts kLineRoom blanks behind every line, the room a longer
 // replacement needs, and overwrites an instruction that is no longer needed
 // by a marker line of dashes, which the assembler lists but gives no word.
-// Pass 11 reads the lines and writes a result line in place of each.
+// Pass 11 reads the lines and writes a result line in place of each: the
+// address and the line as read, or a message (":" and its text).
 //
 // The words of a line are separated by blanks and tabs; the line ends at
 // its line feed (a carriage return or the zero).
@@ -23,6 +24,7 @@ constexpr int kLineRoom = 10;
 constexpr char kMarker = '-';
 
 inline bool is_marker(const char* line) { return line[0] == kMarker; }
+inline bool is_message_line(const char* line) { return line[0] == ':'; }
 
 // A word of a line, where it stands in the line.
 struct LineWord {

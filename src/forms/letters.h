@@ -24,7 +24,7 @@
 //               'T'  #dat   'R'  #org   (after these two no letter follows)
 //   brackets    '('  ')'  '{'  '}'
 // Pass 6 writes the block number in front of the letters of a condition
-// (see forms/text_line.h).
+// (see forms/record.h).
 //
 // Class letters: 'D' every operand, '=' every assignment, '?' every
 // comparison, '$' every arithmetic operator, '&' for &&, '|' for ||; the

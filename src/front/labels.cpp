@@ -7,7 +7,7 @@
 #include "base/diag.h"
 #include "base/text.h"
 #include "forms/letters.h"
-#include "forms/text_line.h"
+#include "forms/record.h"
 #include "front/front.h"
 #include "front/records.h"
 

@@ -1,13 +1,10 @@
-// The four-line statement records of passes 4 to 8 and the output slots in
-// which passes 5 to 8 build the records they write instead of the current one.
+// The output slots in which passes 5 to 8 build the statement records
+// (forms/record.h) they write instead of the current one.
 #pragma once
 #include <cstddef>
 
 #include "base/arena.h"
-#include "forms/text_line.h"
-
-// Line indices of a statement record.
-enum RecordLine { kHeader = 0, kKindLine = 1, kClassLine = 2, kTextLine = 3, kRecordLines = 4 };
+#include "forms/record.h"
 
 // One held or generated record. Every line ends with a line feed.
 struct SlotRecord {

@@ -10,7 +10,7 @@
 #include "front/front.h"
 #include "forms/letters.h"
 #include "forms/operand.h"
-#include "forms/text_line.h"
+#include "forms/record.h"
 #include "front/records.h"
 #include "source/charcheck.h"
 
@@ -253,10 +253,10 @@ int pass4_record(PassRecord& rec, bool&) {
     static auto& kind = work_buffer<char[kLineBufferSize]>();
     static auto& cls = work_buffer<char[kLineBufferSize]>();
     bool ok;
-    size_t n = static_cast<size_t>(statement_letters(rec.line[1], kind, cls, ok)) + 1;
-    write_line(rec.line[0]);
+    size_t n = static_cast<size_t>(statement_letters(rec.line[kSourceText], kind, cls, ok)) + 1;
+    write_line(rec.line[kSourceHeader]);
     write_line_n(kind, n);
     write_line_n(cls, n);
-    write_line(rec.line[1]);
+    write_line(rec.line[kSourceText]);
     return 1;
 }

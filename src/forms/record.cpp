@@ -1,4 +1,4 @@
-#include "forms/text_line.h"
+#include "forms/record.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,9 @@
-// The TextLine of a record (passes 2 to 9) and the block number in front of
-// a condition's KindLine.
+// The records that passes 1 to 8 hand on, behind their header
+// (forms/header.h).
+//
+// Passes 1 to 3 write a source record: the header and the TextLine. Passes
+// 4 to 8 write a statement record: the header, the KindLine and ClassLine
+// (forms/letters.h) and the TextLine.
 //
 // TextLine: the token count right-aligned in two places ("%2d"), each token
 // behind a tab, the line feed:
@@ -11,6 +15,9 @@
 // pass 6 on: "%3d", a tab and the letters ("  7\tI(0eY){\n"). Pass 9 has
 // made every tab a blank before it reads the number.
 #pragma once
+
+enum SourceRecordLine { kSourceHeader = 0, kSourceText = 1, kSourceRecordLines = 2 };
+enum RecordLine { kHeader = 0, kKindLine = 1, kClassLine = 2, kTextLine = 3, kRecordLines = 4 };
 
 constexpr int kTokensAt = 3;
 constexpr int kMaxTextCount = 99;

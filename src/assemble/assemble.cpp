@@ -13,6 +13,7 @@
 #include "defs/number.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
+#include "forms/label.h"
 #include "forms/operand.h"
 #include "base/arena.h"
 #include "base/digits.h"
@@ -146,11 +147,11 @@ bool is_local_reference(const char* operand) {
            (d == 'f' || d == 'F' || d == 'b' || d == 'B');
 }
 
-// The same system label with other final letters.
-bool find_sibling(const char* name, const char* letters, int& address) {
+// The same block label with another suffix.
+bool find_sibling(const char* name, const char* suffix, int& address) {
     char other[8];
-    memcpy(other, name, 5);
-    memcpy(other + 5, letters, 3);
+    memcpy(other, name, kSuffixAt);
+    memcpy(other + kSuffixAt, suffix, 3);
     int kind;
     return find_label(other, kind, address);
 }
@@ -164,13 +165,14 @@ bool system_target(const char* name, int& target) {
         target = address;
         return true;
     }
-    const char* letters = name + 5;
-    if (strcmp(letters, "iN") == 0)
-        return find_sibling(name, "eL", target) || find_sibling(name, "bR", target);
-    if (strcmp(letters, "wN") == 0) return find_sibling(name, "bR", target);
-    if (strcmp(letters, "dN") == 0) return find_sibling(name, "cO", target);
-    target = address;
-    return found;
+    const char* const* fallbacks = fallback_suffixes(name + kSuffixAt);
+    if (!*fallbacks) {
+        target = address;
+        return found;
+    }
+    for (; *fallbacks; fallbacks++)
+        if (find_sibling(name, *fallbacks, target)) return true;
+    return false;
 }
 
 // Finds the target of a goto or call; a missing label gives its message.

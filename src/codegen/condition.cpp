@@ -11,6 +11,7 @@
 #include "codegen/codegen.h"
 #include "codegen/condition.h"
 #include "base/diag.h"
+#include "forms/label.h"
 #include "forms/letters.h"
 #include "forms/record.h"
 
@@ -27,9 +28,9 @@ struct ConditionFrame {
 };
 
 const ConditionFrame kFrames[] = {
-    {"I(", "){", "iN", false, 0},
-    {"W(", "){", "wN", false, 0},
-    {"}W(", ")", "dN", true, 1},
+    {"I(", "){", kSuffixIfFalse, false, 0},
+    {"W(", "){", kSuffixWhileFalse, false, 0},
+    {"}W(", ")", kSuffixDoAgain, true, 1},
 };
 
 // --- Flag test: ( comparison literal ), the flags of the statement before ---
@@ -199,12 +200,7 @@ bool setup_condition(Condition& c) {
     int block = 0;
     c.kinds = read_block_number(g_statement.kind_line, block);
     if (!c.frame || !c.kinds || block < 0 || block > 999) return false;
-    // "_%03d_" and the suffix; the number has three digits here.
-    char* label = c.ops.label;
-    *label++ = '_';
-    for (int scale = 100; scale > 0; scale /= 10) *label++ = static_cast<char>('0' + block / scale % 10);
-    *label++ = '_';
-    strcpy(label, c.frame->suffix);
+    *put_block_label(c.ops.label, block, c.frame->suffix) = 0;
     c.ops.a = c.ops.b = c.ops.r = c.ops.bit = -1;
     return true;
 }

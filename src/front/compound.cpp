@@ -6,6 +6,7 @@
 
 #include "defs/tokens.h"
 #include "base/diag.h"
+#include "forms/label.h"
 #include "forms/letters.h"
 #include "front/front.h"
 #include "front/records.h"
@@ -53,9 +54,9 @@ struct Kinds {
 
 // Records written per condition kind: with a jump name, the split writes
 // left, the jump, the label and right; without, left and right.
-const Kinds kIfRows = {"iF", "iN", nullptr, nullptr};
-const Kinds kWhileRows = {"wI", "wN", nullptr, nullptr};
-const Kinds kDoEndRows = {nullptr, nullptr, "bR", "dN"};
+const Kinds kIfRows = {kSuffixIfBody, kSuffixIfFalse, nullptr, nullptr};
+const Kinds kWhileRows = {kSuffixWhileBody, kSuffixWhileFalse, nullptr, nullptr};
+const Kinds kDoEndRows = {nullptr, nullptr, kSuffixEnd, kSuffixDoAgain};
 
 const Kinds* condition_kind(const char* cls) {
     if (cls[0] == kKindIf) return &kIfRows;

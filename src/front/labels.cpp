@@ -6,6 +6,7 @@
 
 #include "base/diag.h"
 #include "base/text.h"
+#include "forms/label.h"
 #include "forms/letters.h"
 #include "forms/record.h"
 #include "front/front.h"
@@ -45,13 +46,13 @@ int open_block(const char* const* rec, char letter) {
     g_block_table[n] = BlockEntry{letter, ++g_block_depth};
     if (letter == kKindIf) {
         slot_prefixed(0, rec, n);
-        slot_label(1, rec, "@", n, "iF");
+        slot_label(1, rec, "@", n, kSuffixIfBody);
         return 2;
     }
-    slot_label(0, rec, "@", n, "cO");
+    slot_label(0, rec, "@", n, kSuffixLoop);
     slot_prefixed(1, rec, n);
     if (letter == kKindDo) return 2;
-    slot_label(2, rec, "@", n, "wI");
+    slot_label(2, rec, "@", n, kSuffixWhileBody);
     return 3;
 }
 
@@ -76,10 +77,10 @@ int close_block(const char* const* rec, bool do_end) {
     g_block_depth--;
     g_block_table[i].open = 0;
     int n = 0;
-    if (open == kKindWhile) slot_jump(n++, rec, i, "cO");
+    if (open == kKindWhile) slot_jump(n++, rec, i, kSuffixLoop);
     if (do_end) slot_prefixed(n++, rec, i);
     else slot_from_record(n++, rec);
-    slot_label(n++, rec, "@", i, "bR");
+    slot_label(n++, rec, "@", i, kSuffixEnd);
     return n;
 }
 
@@ -89,9 +90,9 @@ int else_part(const char* const* rec) {
         set_error(kError, ":} else { に対応する '{' がありません(2)\n");
         return 0;
     }
-    slot_jump(0, rec, i, "bR");
+    slot_jump(0, rec, i, kSuffixEnd);
     slot_from_record(1, rec);
-    slot_label(2, rec, "@", i, "eL");
+    slot_label(2, rec, "@", i, kSuffixElse);
     return 3;
 }
 
@@ -100,7 +101,7 @@ int loop_jump(const char* const* rec, bool is_break) {
     for (int i = g_block_count - 1; i >= 0; i--) {
         const BlockEntry& b = g_block_table[i];
         if (b.level <= g_block_depth && (b.open == kKindDo || b.open == kKindWhile)) {
-            slot_jump(0, rec, i, is_break ? "bR" : "cO");
+            slot_jump(0, rec, i, is_break ? kSuffixEnd : kSuffixLoop);
             return 1;
         }
     }

@@ -6,22 +6,13 @@
 #include "base/digits.h"
 #include "base/pass.h"
 #include "base/text.h"
+#include "forms/label.h"
 
 SlotRecord (&g_slot)[kSlotCount] = work_buffer<SlotRecord[kSlotCount]>();
 
 namespace {
 
 void copy_line(char* out, const char* in) { copy_text(out, kLineBufferSize, in); }
-
-// "_BBB_suffix": a block label, the block number in at least three digits.
-char* put_block_label(char* p, int block, const char* suffix) {
-    *p++ = '_';
-    if (block >= 0 && block < 100) *p++ = '0';
-    if (block >= 0 && block < 10) *p++ = '0';
-    p = put_decimal(p, block);
-    *p++ = '_';
-    return put_string(p, suffix);
-}
 
 // The TextLine "word block-label" of a label or jump record.
 void block_label_line(char* text, const char* word, int block, const char* suffix) {

@@ -27,7 +27,7 @@ void slot_from_record(int i, CurrentRecord rec);
 void slot_set(int i, CurrentRecord rec, const char* kind, const char* cls, const char* text);
 
 // Slot i becomes a label record "#lbl _NNN_sx" ("@" or "@f" letters) or a
-// jump record "goto _NNN_sx" with the current header.
+// jump record "goto _NNN_sx" with the current header (forms/label.h).
 void slot_label(int i, CurrentRecord rec, const char* letters, int block, const char* suffix);
 void slot_jump(int i, CurrentRecord rec, int block, const char* suffix);
 

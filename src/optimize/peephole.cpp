@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
+#include "forms/label.h"
 #include "forms/operand.h"
 #include "optimize/optimize.h"
 
@@ -79,8 +80,8 @@ struct Peephole {
     uint32_t first, second;   // the lines that started the pattern
     const char* flipped_skip; // the skip that tests the other way: "btfsc" or "btfss"
     char store[kWordSize];    // the register of the zero store
-    char if_label[8];         // the block's "_iF" label
-    char end_label[8];        // the block's "_bR" label
+    char if_label[8];         // the block's iF label
+    char end_label[8];        // the block's bR label
     bool after_skip;          // the last instruction line was a skip
 };
 
@@ -135,8 +136,17 @@ void zero_store() {
     overwrite(g_peep.second, kMarker11);
 }
 
-// "goto _nnn_iN": the jump out of an if whose condition is false.
-bool is_if_false_label(Word w) { return w.n == 7 && w.p[0] == '_' && w.p[5] == 'i' && w.p[6] == 'N'; }
+// "goto _nnn_iN": the jump out of an if whose condition is false. (Only the
+// first "_" of the form is looked at.)
+bool is_if_false_label(Word w) {
+    return w.n == kBlockLabelLength && w.p[0] == '_' && is(Word{w.p + kSuffixAt, 2}, kSuffixIfFalse);
+}
+
+// The label of the same block with another suffix, as text.
+void sibling_label(char* out, Word name, const char* suffix) {
+    memcpy(out, name.p, kSuffixAt);
+    memcpy(out + kSuffixAt, suffix, 3);
+}
 
 void single_instruction_if() {
     overwrite(g_peep.first, g_peep.flipped_skip);
@@ -165,11 +175,8 @@ void step_state(uint32_t at, const char* line, LineWords& w) {
     case kAfterSkip:
         g_peep.second = at;
         if (!is(word(w, 0), "goto") || !is_if_false_label(word(w, 1))) return examine(at, w);
-        copy_word(g_peep.if_label, word(w, 1));
-        g_peep.if_label[6] = 'F';
-        copy_word(g_peep.end_label, word(w, 1));
-        g_peep.end_label[5] = 'b';
-        g_peep.end_label[6] = 'R';
+        sibling_label(g_peep.if_label, word(w, 1), kSuffixIfBody);
+        sibling_label(g_peep.end_label, word(w, 1), kSuffixEnd);
         g_peep.state = kAfterSkipGoto;
         return;
     case kAfterSkipGoto:
@@ -363,14 +370,11 @@ uint32_t word_line_from(uint32_t at) {
 
 uint32_t word_line_after(uint32_t at) { return word_line_from(next_line(at)); }
 
-bool is_system_label(Word w) { return w.n == 7 && w.p[0] == '_' && w.p[4] == '_'; }
-
-// The same block label with other final letters.
-uint32_t find_sibling(Word name, const char* letters) {
+// The same block label with another suffix.
+uint32_t find_sibling(Word name, const char* suffix) {
     char other[8];
-    memcpy(other, name.p, 5);
-    memcpy(other + 5, letters, 3);
-    return find_placed(Word{other, 7});
+    sibling_label(other, name, suffix);
+    return find_placed(Word{other, kBlockLabelLength});
 }
 
 // Where a goto at `at` lands, as the assembler resolves it: a block label
@@ -378,16 +382,13 @@ uint32_t find_sibling(Word name, const char* letters) {
 // label by name. kNoLine for local and relative jumps and addresses.
 uint32_t jump_target(uint32_t at, Word target) {
     uint32_t placed = find_placed(target);
-    if (!is_system_label(target)) return placed;
+    if (!is_block_label(target.p, target.n)) return placed;
     if (placed > at) return placed;
-    Word letters{target.p + 5, 2};
-    if (is(letters, "iN")) {
-        uint32_t e = find_sibling(target, "eL");
-        return e ? e : find_sibling(target, "bR");
-    }
-    if (is(letters, "wN")) return find_sibling(target, "bR");
-    if (is(letters, "dN")) return find_sibling(target, "cO");
-    return placed;
+    const char* const* fallbacks = fallback_suffixes(target.p + kSuffixAt);
+    if (!*fallbacks) return placed;
+    for (; *fallbacks; fallbacks++)
+        if (uint32_t line = find_sibling(target, *fallbacks)) return line;
+    return kNoLine;
 }
 
 // What one instruction does with Z.

@@ -8,6 +8,7 @@
 #include "base/arena.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
+#include "forms/label.h"
 #include "forms/letters.h"
 #include "forms/operand.h"
 #include "forms/record.h"
@@ -162,4 +163,22 @@ TEST(InstructionLines, WordsSplitAtBlanksAndTabs) {
     EXPECT_EQ(*w.p, '\n');
     EXPECT_TRUE(is_marker("-----------   \n"));
     EXPECT_TRUE(is_message_line(":x\n"));
+}
+
+TEST(BlockLabels, FormAndFallbacks) {
+    char buf[16];
+    *put_block_label(buf, 7, kSuffixIfFalse) = 0;
+    EXPECT_STREQ(buf, "_007_iN");
+    *put_block_label(buf, 1234, kSuffixEnd) = 0;
+    EXPECT_STREQ(buf, "_1234_bR");
+    EXPECT_TRUE(is_block_label("_007_iN", 7));
+    EXPECT_FALSE(is_block_label("_0071iN", 7));
+    EXPECT_FALSE(is_block_label("_1234_bR", 8));
+    const char* const* f = fallback_suffixes(kSuffixIfFalse);
+    ASSERT_TRUE(f[0] && f[1]);
+    EXPECT_STREQ(f[0], kSuffixElse);
+    EXPECT_STREQ(f[1], kSuffixEnd);
+    EXPECT_EQ(f[2], nullptr);
+    EXPECT_STREQ(fallback_suffixes(kSuffixDoAgain)[0], kSuffixLoop);
+    EXPECT_EQ(fallback_suffixes(kSuffixIfBody)[0], nullptr);
 }

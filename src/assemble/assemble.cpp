@@ -93,7 +93,7 @@ void result_eeprom(int i, const LineWords& w) {
 }
 
 void result_config(int i, const LineWords& w) {
-    if (w.word[1][0] != '%' || w.word[2][0] != '%') {
+    if (w.word[1][0] != kRegisterPrefix || w.word[2][0] != kRegisterPrefix) {
         put_message(i, ":#cnf adr data で adr が不正,又は未定義\n");
         return;
     }
@@ -215,8 +215,7 @@ void assemble_jump(char* const* lines, int count, int i, const LineWords& w) {
     char text[kLineBufferSize];
     char* p = put_string(text, w.word[0]);
     *p++ = ' ';
-    *p++ = '#';
-    p = put_hex(p, static_cast<uint32_t>(target), 4);
+    p = put_operand(p, kLiteralPrefix, static_cast<uint32_t>(target));
     *p++ = '\n';
     *p = 0;
     put_address_line(i, g_address_pointer, text);

@@ -34,7 +34,7 @@ bool define_one_label(char* line, const char* name) {
 // "#org %adr": the new address must be known, within the program memory and
 // not behind the address pointer; any fault ends the run.
 bool set_origin(const char* operand) {
-    if (operand[0] != '%') {
+    if (operand[0] != kRegisterPrefix) {
         set_error(kFatal, ":#org adr で adr が不正,又は未定義\n");
         return false;
     }

@@ -13,7 +13,7 @@
 // return ( #k ) and return ( ); any other return goes on as a mnemonic line.
 int generate_return_form() {
     if (!same_word(g_word[0], "return")) return kPassOn;
-    if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[3], ")") == 0 && g_word[2][0] == '#')
+    if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[3], ")") == 0 && g_word[2][0] == kLiteralPrefix)
         return emit_words("retlw", g_word[2]);
     if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[2], ")") == 0) return emit_words("return");
     return kPassOn;
@@ -69,7 +69,7 @@ int generate_data_table() {
     for (int i = 0; i < data; i++) {
         LineText line = begin_line();
         add_text(line, "#dat ", 5);
-        add_hex_operand(line, '%', address + i);
+        add_hex_operand(line, kRegisterPrefix, address + i);
         add_text(line, " ", 1);
         add_string(line, fields.token[2 + i]);
         end_line(line);

@@ -92,10 +92,10 @@ const char* format_operand(char prefix, unsigned value) {
 unsigned literal_value(int slot) { return static_cast<unsigned>(operand_number(g_word[slot])); }
 unsigned int_register(int slot) { return wide_low_register(g_word[slot]); }
 
-const char* literal_low(int slot) { return format_operand('#', literal_value(slot) & 0xFF); }
-const char* literal_high(int slot) { return format_operand('#', literal_value(slot) / 256); }
-const char* int_low(int slot) { return format_operand('%', int_register(slot)); }
-const char* int_high(int slot) { return format_operand('%', int_register(slot) + 1); }
+const char* literal_low(int slot) { return format_operand(kLiteralPrefix, literal_value(slot) & 0xFF); }
+const char* literal_high(int slot) { return format_operand(kLiteralPrefix, literal_value(slot) / 256); }
+const char* int_low(int slot) { return format_operand(kRegisterPrefix, int_register(slot)); }
+const char* int_high(int slot) { return format_operand(kRegisterPrefix, int_register(slot) + 1); }
 
 char mirror_comparison(char letter) {
     static const char kPairs[][2] = {

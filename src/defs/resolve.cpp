@@ -39,7 +39,7 @@ TokenList& g_tokens = work_buffer<TokenList>();
 
 bool failed() { return g_error_state != kNoError; }
 
-bool marked() { return g_r.n > 0 && g_r.out[g_r.n - 1] == '#'; }
+bool marked() { return g_r.n > 0 && g_r.out[g_r.n - 1] == kLiteralPrefix; }
 
 void put_text(const char* s, size_t k) {
     // The count and its tab go in front of the line: keep room for them.
@@ -62,7 +62,7 @@ void write_token(const char* s) {
 // `digits` hex digits, then ".bit" unless bit is kNoBit.
 void write_operand(int digits, uint32_t value, int bit) {
     char buf[32];
-    *put_operand(buf, marked() ? 0 : '%', value, digits, bit) = 0;
+    *put_operand(buf, marked() ? 0 : kRegisterPrefix, value, digits, bit) = 0;
     write_token(buf);
     g_r.sel = kSelectNone;
 }

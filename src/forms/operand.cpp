@@ -59,12 +59,12 @@ struct ShapeRow {
 };
 
 const ShapeRow kShapes[] = {
-    {'%', 1 + kOperandDigits, kRegisterShape},
-    {'%', 1 + kWideDigits, kWideShape},
-    {'%', 1 + kOperandDigits + 2, kBitShape},
-    {'#', 1 + kOperandDigits, kLiteralShape},
-    {'#', 1 + kWideDigits, kWideLiteralShape},
-    {'#', 1 + kOperandDigits + 2, kLiteralBitShape},
+    {kRegisterPrefix, 1 + kOperandDigits, kRegisterShape},
+    {kRegisterPrefix, 1 + kWideDigits, kWideShape},
+    {kRegisterPrefix, 1 + kOperandDigits + 2, kBitShape},
+    {kLiteralPrefix, 1 + kOperandDigits, kLiteralShape},
+    {kLiteralPrefix, 1 + kWideDigits, kWideLiteralShape},
+    {kLiteralPrefix, 1 + kOperandDigits + 2, kLiteralBitShape},
 };
 
 }  // namespace
@@ -99,7 +99,7 @@ unsigned wide_low_register(const char* text) {
 
 bool read_operand(const char* text, size_t n, OperandValue& out) {
     const char* end = text + n;
-    if (n == 0 || (text[0] != '%' && text[0] != '#')) return false;
+    if (n == 0 || (text[0] != kRegisterPrefix && text[0] != kLiteralPrefix)) return false;
     const char* p = read_hex(text + 1, end, out.value);
     if (!p) return false;
     out.bit = kNoBit;

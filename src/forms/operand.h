@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 
+constexpr char kRegisterPrefix = '%';
+constexpr char kLiteralPrefix = '#';
 constexpr int kOperandDigits = 4;  // %hhhh, #hhhh, %hhhh.b
 constexpr int kWideDigits = 8;     // %hhhhhhhh
 constexpr int kNoBit = -1;

@@ -521,7 +521,7 @@ void rewrite(const Candidate& c) {
 }  // namespace
 
 void peephole_incdec(uint32_t start, uint32_t end) {
-    *put_operand(g_sweep.z_bit, '%', static_cast<uint32_t>(g_status_bits.status_address), kOperandDigits,
+    *put_operand(g_sweep.z_bit, kRegisterPrefix, static_cast<uint32_t>(g_status_bits.status_address), kOperandDigits,
                  g_status_bits.z_bit) = 0;
     g_sweep.open.open = false;
     g_sweep.candidates = 0;

@@ -348,7 +348,7 @@ void process_directive(const char* line, char* out) {
     for (const Directive& d : kDirectives) {
         if (!same_word(t.token[0], d.word)) continue;
         DirectiveResult r = d.handler(t, out);
-        if (r == kConsumed) snprintf(out, kLineBufferSize, " 0\n");
+        if (r == kConsumed) copy_text(out, kLineBufferSize, kConsumedDirective);
         if (r == kPassedOn) token_line(t, out);
         return;
     }

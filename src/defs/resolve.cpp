@@ -2,7 +2,6 @@
 // number becomes a resolved operand (forms/operand.h); a label definition
 // "name:" becomes a "#lbl" line. Keywords, operators, mnemonics and label
 // references pass unchanged.
-#include <cstdio>
 #include <cstring>
 
 #include "assemble/opcodes.h"
@@ -320,7 +319,7 @@ void resolve_names(const char* line, char* out) {
     if (!failed() && g_r.sel != kSelectNone) set_error(kError, ":(low/high) の使い方が不正です\n");
     if (failed()) return;
     if (g_r.count == 0) {
-        snprintf(out, kLineBufferSize, "0\n");
+        copy_text(out, kLineBufferSize, kNoTokens);
         return;
     }
     g_r.out[g_r.n - 1] = '\n';

@@ -29,7 +29,7 @@ void split_tokens(const char* line, char separator, int start, TokenList& out) {
 
 bool tokens_to_line(const TokenList& list, char* out, size_t cap) {
     if (list.count == 0) {
-        copy_text(out, cap, "0\n");
+        copy_text(out, cap, kNoTokens);
         return true;
     }
     char count[12];

@@ -8,8 +8,9 @@
 // TextLine: the token count right-aligned in two places ("%2d"), each token
 // behind a tab, the line feed:
 //     " 3\tx\t=\t#0001\n"
-// The tokens begin at kTokensAt. A line of no tokens is "0\n" (" 0\n" where
-// pass 2 has consumed a directive). Passes 5 to 8 keep a count up to 99.
+// The tokens begin at kTokensAt. A line of no tokens is kNoTokens, or
+// kConsumedDirective where pass 2 has carried out a directive. Passes 5 to 8
+// keep a count up to 99.
 //
 // The KindLine of an if, while or do record carries its block number from
 // pass 6 on: "%3d", a tab and the letters ("  7\tI(0eY){\n"). Pass 9 has
@@ -21,6 +22,8 @@ enum RecordLine { kHeader = 0, kKindLine = 1, kClassLine = 2, kTextLine = 3, kRe
 
 constexpr int kTokensAt = 3;
 constexpr int kMaxTextCount = 99;
+constexpr char kNoTokens[] = "0\n";
+constexpr char kConsumedDirective[] = " 0\n";
 
 // "%2d" of the count; no terminating zero, returns the end.
 char* put_token_count(char* p, int count);

@@ -2,7 +2,6 @@
 // group, "K\t" and the pass-8 header followed by K instruction lines, or
 // "0\t" and the header followed by the statement's tokens when the record is
 // passed on unchanged.
-#include <cstdio>
 #include <cstring>
 
 #include "codegen/codegen.h"

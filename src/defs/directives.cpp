@@ -1,7 +1,6 @@
 // Pass 2: every normalized line is split at its blanks; "#" directives are
 // carried out (settings, definitions, printing) and consumed, or passed on
 // for the later passes; every other line becomes a tab-separated token line.
-#include <cstdio>
 #include <cstring>
 
 #include "defs/defs.h"

@@ -40,21 +40,61 @@ enum FullTest {
     kTestEachLineOnly,  // before every line written
 };
 
-// What the driver reports after a record, one letter per report in order:
-//   'w'  the warning the record left (when warnings are on)
-//   'r'  the record's error, behind its position
-//   'g'  the messages that pass 11 left in place of the lines of a group
-//   'u'  the error, without a position
-// A reading of the whole input before the routine's, and the step between
-// the two readings. It reports kFirstReadingReports after each record.
+// The record being handled.
+PassRecord g_record;
+
+// Pass 11 leaves a message in place of each line it could not handle: each
+// is reported behind the group's position.
+void report_group_lines(const PassRecord& rec) {
+    for (int i = 1; i < rec.nlines; i++)
+        if (is_message_line(rec.line[i])) report_line_error(rec.pos, rec.line[i]);
+}
+
+// What the driver reports after a record, in order: the error the record
+// left (behind its position), the warning (when warnings are on), the
+// messages that pass 11 left in place of the lines of a group; or after a
+// finish step, an error without a position.
+void report_error() { report_record(g_record.pos); }
+void report_error_warning() {
+    report_record(g_record.pos);
+    report_warning(g_record.pos);
+}
+void report_warning_error() {
+    report_warning(g_record.pos);
+    report_record(g_record.pos);
+}
+void report_lines_error() {
+    report_group_lines(g_record);
+    report_record(g_record.pos);
+}
+void report_lines_error_warning() {
+    report_lines_error();
+    report_warning(g_record.pos);
+}
+void report_unplaced_error() { report_unplaced(); }
+
+// A reading of the whole input before the routine's, what it reports after
+// each record, and the step between the two readings.
 struct FirstReading {
     int (*routine)(PassRecord&);
+    void (*report)();
     void (*then)();
 };
-constexpr const char* kFirstReadingReports = "gr";
 
 // Pass 11 reads its input twice: the labels get their addresses first.
-constexpr FirstReading kLabelReading = {pass11_label_record, pass11_encode_prepare};
+constexpr FirstReading kLabelReading = {pass11_label_record, report_lines_error, pass11_encode_prepare};
+
+// A step after the last record, which returns the units it wrote, and what
+// it reports. Its report belongs to the end of the input: the position of
+// the last record read, or none (the brace count of pass 6).
+struct Finish {
+    int (*routine)();
+    void (*report)();
+};
+
+constexpr Finish kHeldRecords = {pass5_finish, report_error};
+constexpr Finish kBraceCount = {pass6_finish, report_unplaced_error};
+constexpr Finish kIncDecSweep = {pass10_finish, report_error};
 
 // The input of passes 10 and 11: line groups (header and K lines).
 constexpr int kLineGroup = 0;
@@ -68,25 +108,23 @@ struct PassDef {
     void (*prepare)();
     const FirstReading* first_reading;  // none: nullptr
     int (*routine)(PassRecord&, bool&);
-    const char* reports;  // after each record
-    int (*finish)();      // after the loop; returns the units it wrote
-    // What the finish step reports belongs to the end of the input: the
-    // position of the last record read, or none (the brace count of pass 6).
-    const char* finish_reports;
+    void (*report)();      // after each record
+    const Finish* finish;  // none: nullptr
 };
 
 // Passes 7 on report a record's warning after its error, pass 9 before it.
 constexpr PassDef kPasses[] = {
-    {2, kSourceRecordLines, kTestBeforeRecord, pass2_prepare, nullptr, pass2_record, "r", nullptr, ""},
-    {3, kSourceRecordLines, kTestBeforeRecord, pass3_prepare, nullptr, pass3_record, "r", nullptr, ""},
-    {4, kSourceRecordLines, kTestBeforeRecord, pass4_prepare, nullptr, pass4_record, "r", nullptr, ""},
-    {5, kRecordLines, kTestAfterRecord, pass5_prepare, nullptr, pass5_record, "r", pass5_finish, "r"},
-    {6, kRecordLines, kTestBeforeRecord, pass6_prepare, nullptr, pass6_record, "r", pass6_finish, "u"},
-    {7, kRecordLines, kTestBeforeRecord, pass7_prepare, nullptr, pass7_record, "rw", nullptr, ""},
-    {8, kRecordLines, kTestBeforeRecord, pass8_prepare, nullptr, pass8_record, "rw", nullptr, ""},
-    {9, kRecordLines, kTestBeforeRecord, pass9_prepare, nullptr, pass9_record, "wr", nullptr, ""},
-    {10, kLineGroup, kTestEachLine, pass10_prepare, nullptr, pass10_record, "rw", pass10_finish, "r"},
-    {11, kLineGroup, kTestEachLineOnly, pass11_prepare, &kLabelReading, pass11_record, "grw", nullptr, ""},
+    {2, kSourceRecordLines, kTestBeforeRecord, pass2_prepare, nullptr, pass2_record, report_error, nullptr},
+    {3, kSourceRecordLines, kTestBeforeRecord, pass3_prepare, nullptr, pass3_record, report_error, nullptr},
+    {4, kSourceRecordLines, kTestBeforeRecord, pass4_prepare, nullptr, pass4_record, report_error, nullptr},
+    {5, kRecordLines, kTestAfterRecord, pass5_prepare, nullptr, pass5_record, report_error, &kHeldRecords},
+    {6, kRecordLines, kTestBeforeRecord, pass6_prepare, nullptr, pass6_record, report_error, &kBraceCount},
+    {7, kRecordLines, kTestBeforeRecord, pass7_prepare, nullptr, pass7_record, report_error_warning, nullptr},
+    {8, kRecordLines, kTestBeforeRecord, pass8_prepare, nullptr, pass8_record, report_error_warning, nullptr},
+    {9, kRecordLines, kTestBeforeRecord, pass9_prepare, nullptr, pass9_record, report_warning_error, nullptr},
+    {10, kLineGroup, kTestEachLine, pass10_prepare, nullptr, pass10_record, report_error_warning, &kIncDecSweep},
+    {11, kLineGroup, kTestEachLineOnly, pass11_prepare, &kLabelReading, pass11_record, report_lines_error_warning,
+     nullptr},
 };
 
 // Tables printed behind a dump or a listing.
@@ -174,7 +212,6 @@ RunContext g_ctx;
 
 // Line buffers of the record being handled.
 auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
-PassRecord g_record;
 
 // Where the current record lies in the stream it was read from, and whether
 // every line of it came whole into its buffer (none was cut).
@@ -270,25 +307,6 @@ void after_pass(int pass) {
     stop_run(0);
 }
 
-// Pass 11 leaves a message in place of each line it could not handle: each
-// is reported behind the group's position.
-void report_group_lines(const PassRecord& rec) {
-    for (int i = 1; i < rec.nlines; i++)
-        if (is_message_line(rec.line[i])) report_line_error(rec.pos, rec.line[i]);
-}
-
-// The reports of a record, in the order of the letters.
-void report(const char* letters) {
-    for (const char* s = letters; *s; s++) {
-        switch (*s) {
-        case 'w': report_warning(g_record.pos); break;
-        case 'r': report_record(g_record.pos); break;
-        case 'g': report_group_lines(g_record); break;
-        case 'u': report_unplaced(); break;
-        }
-    }
-}
-
 // Handles one record: the routine, again while it asks, the diagnostics.
 int handle_record(const PassDef& def) {
     int written = 0;
@@ -296,7 +314,7 @@ int handle_record(const PassDef& def) {
     do {
         again = false;
         written += def.routine(g_record, again);
-        report(def.reports);
+        def.report();
     } while (again);
     return written;
 }
@@ -321,7 +339,7 @@ void run_first_reading(const PassDef& def, PassStream& in) {
     for (int used = 0; used < units;) {
         used += read_record(in, group, def.in_lines);
         def.first_reading->routine(g_record);
-        report(kFirstReadingReports);
+        def.first_reading->report();
     }
 }
 
@@ -343,8 +361,8 @@ void run_pass(const PassDef& def) {
     }
     int written = run_loop(def, in);
     if (def.finish) {
-        written += def.finish();
-        report(def.finish_reports);
+        written += def.finish->routine();
+        def.finish->report();
     }
     g_record_counter = written;
     after_pass(def.pass);

@@ -11,6 +11,10 @@
 #include "assemble/opcodes.h"
 #include "assemble/labels.h"
 #include "defs/number.h"
+#include "forms/header.h"
+#include "forms/instruction.h"
+#include "forms/label.h"
+#include "forms/operand.h"
 #include "base/arena.h"
 #include "base/digits.h"
 #include "base/output.h"
@@ -79,7 +83,7 @@ void result_label(int i, const char* name) {
 }
 
 void result_eeprom(int i, const LineWords& w) {
-    int address = operand_value(w.word[1]), data = operand_value(w.word[2]);
+    int address = leading_value(w.word[1]), data = leading_value(w.word[2]);
     if (address >= kEepromBytes) {
         put_fault(i, Msg::kDatAddress);
         return;
@@ -98,11 +102,11 @@ void result_eeprom(int i, const LineWords& w) {
 }
 
 void result_config(int i, const LineWords& w) {
-    if (w.word[1][0] != '%' || w.word[2][0] != '%') {
+    if (w.word[1][0] != kRegisterPrefix || w.word[2][0] != kRegisterPrefix) {
         put_fault(i, Msg::kCnfUndefined);
         return;
     }
-    int address = operand_value(w.word[1]), data = operand_value(w.word[2]);
+    int address = leading_value(w.word[1]), data = leading_value(w.word[2]);
     if (address < kConfigBase || address >= kConfigBase + kConfigWords) {
         put_fault(i, Msg::kCnfAddress);
         return;
@@ -152,11 +156,11 @@ bool is_local_reference(const char* operand) {
            (d == 'f' || d == 'F' || d == 'b' || d == 'B');
 }
 
-// The same system label with other final letters.
-bool find_sibling(const char* name, const char* letters, int& address) {
+// The same block label with another suffix.
+bool find_sibling(const char* name, const char* suffix, int& address) {
     char other[8];
-    memcpy(other, name, 5);
-    memcpy(other + 5, letters, 3);
+    memcpy(other, name, kSuffixAt);
+    memcpy(other + kSuffixAt, suffix, 3);
     int kind;
     return find_label(other, kind, address);
 }
@@ -170,13 +174,14 @@ bool system_target(const char* name, int& target) {
         target = address;
         return true;
     }
-    const char* letters = name + 5;
-    if (strcmp(letters, "iN") == 0)
-        return find_sibling(name, "eL", target) || find_sibling(name, "bR", target);
-    if (strcmp(letters, "wN") == 0) return find_sibling(name, "bR", target);
-    if (strcmp(letters, "dN") == 0) return find_sibling(name, "cO", target);
-    target = address;
-    return found;
+    const char* const* fallbacks = fallback_suffixes(name + kSuffixAt);
+    if (!*fallbacks) {
+        target = address;
+        return found;
+    }
+    for (; *fallbacks; fallbacks++)
+        if (find_sibling(name, *fallbacks, target)) return true;
+    return false;
 }
 
 // Finds the target of a goto or call; a missing label gives its message.
@@ -218,8 +223,7 @@ void assemble_jump(char* const* lines, int count, int i, const LineWords& w) {
     char text[kLineBufferSize];
     char* p = put_string(text, w.word[0]);
     *p++ = ' ';
-    *p++ = '#';
-    p = put_hex(p, static_cast<uint32_t>(target), 4);
+    p = put_operand(p, kLiteralPrefix, static_cast<uint32_t>(target));
     *p++ = '\n';
     *p = 0;
     put_address_line(i, g_address_pointer, text);
@@ -233,7 +237,7 @@ void assemble_directive(int i, const LineWords& w) {
     if (same_word(first, "#lbl")) {
         result_label(i, w.word[1]);
     } else if (same_word(first, "#org")) {
-        g_address_pointer = operand_value(w.word[1]);
+        g_address_pointer = leading_value(w.word[1]);
         put_line(i, "----\n");
     } else if (same_word(first, "#dat")) {
         result_eeprom(i, w);
@@ -316,10 +320,8 @@ void assemble_group(char* const* lines, int count) {
 int pass11_record(PassRecord& rec, bool&) {
     int count = rec.nlines - 1;
     assemble_group(rec.line + 1, count);
-    char header[kSlotSize];
-    const int numbers[3] = {count, rec.pos.file, rec.pos.line};
-    put_numbers_line(header, numbers, 3);
-    write_line(header);
+    char header[kHeaderSize];
+    write_line_n(header, static_cast<size_t>(put_group_header(header, count, rec.pos) - header));
     for (int i = 0; i < count; i++) write_line_n(g_results[i], strlen(g_results[i]));
     // The messages that took the place of lines, in the order of the lines;
     // they stay in the stream too, where the dump and the listings show them.

@@ -8,8 +8,8 @@
 // of this size (the text and its zero).
 constexpr int kSlotSize = 80;
 
-// The words of an instruction line: mnemonic or directive, first operand,
-// second operand, split at blanks and TABs. Absent words are empty.
+// The words of an instruction line (forms/instruction.h): mnemonic or
+// directive, first operand, second operand. Absent words are empty.
 struct LineWords {
     int count;
     char word[3][kSlotSize];
@@ -17,13 +17,6 @@ struct LineWords {
 
 void split_words(const char* line, LineWords& out);
 
-// The value of an operand: its first character skipped, then hexadecimal
-// digits up to the first other character (an empty operand is 0).
-int operand_value(const char* operand);
-// True when a '.' stands anywhere before the operand's last character.
-bool has_point(const char* operand);
-// A marker line (first character '-') gives no program word.
-inline bool is_marker(const char* line) { return line[0] == '-'; }
 // The line (its text, blanks and line feed) fits a slot.
 bool fits_slot(const char* line);
 

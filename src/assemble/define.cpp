@@ -8,6 +8,8 @@
 #include "assemble/labels.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "forms/instruction.h"
+#include "forms/operand.h"
 
 int g_address_pointer;
 int g_last_address;
@@ -32,11 +34,11 @@ bool define_one_label(const char* name) {
 // "#org %adr": the new address must be known, within the program memory and
 // not behind the address pointer; any fault ends the run.
 bool set_origin(const char* operand) {
-    if (operand[0] != '%') {
+    if (operand[0] != kRegisterPrefix) {
         report(Msg::kOrgUndefined);
         return false;
     }
-    int value = operand_value(operand);
+    int value = leading_value(operand);
     if (value > g_run.maxromsize) {
         report(Msg::kOrgBeyond, g_run.maxromsize);
         return false;
@@ -60,7 +62,7 @@ bool define_labels(const char* const* lines, int count) {
         // Only directives ("#...") need their words: a marker line ("-...")
         // takes no word, every other line (an empty one too) takes one.
         const char* first = line + strspn(line, " \t");
-        if (*first == '-') continue;
+        if (*first == kMarker) continue;
         if (*first != '#') {
             g_address_pointer++;
             continue;

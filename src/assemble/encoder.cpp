@@ -5,6 +5,7 @@
 #include "assemble/assembler.h"
 #include "assemble/images.h"
 #include "assemble/opcodes.h"
+#include "forms/operand.h"
 #include "base/run_state.h"
 #include "base/text.h"
 
@@ -18,7 +19,7 @@ const char* g_undefined;
 // point apart). Anything else is a name that nothing defined, or a typo: it
 // must never be read as 0.
 Msg read_value(const char* operand, int& value) {
-    OperandForm form;
+    OperandValue form;
     if (!read_operand(operand, form)) {
         g_undefined = operand;
         return Msg::kUndefinedWord;
@@ -48,7 +49,7 @@ Msg bit_operands(const LineWords& w, int& reg, int& bit) {
     }
     const char* dot = has_point(a) ? strchr(a, '.') : nullptr;
     if (!dot || dot - a < 2) return Msg::kBitAddressForm;
-    OperandForm form;
+    OperandValue form;
     if (!read_operand(a, form)) {
         g_undefined = a;
         return Msg::kUndefinedWord;

@@ -6,6 +6,7 @@
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/output.h"
+#include "forms/label.h"
 
 namespace {
 
@@ -87,9 +88,7 @@ void index_record(int k, LabelKind kind, const char* name) {
 
 }  // namespace
 
-bool is_system_label_name(const char* name) {
-    return strlen(name) == 7 && name[0] == '_' && name[4] == '_';
-}
+bool is_system_label_name(const char* name) { return is_block_label(name, strlen(name)); }
 
 LabelKind label_kind_of(const char* name) {
     if (name[0] >= '0' && name[0] <= '9' && name[1] == 0) return kLabelLocal;

@@ -12,7 +12,7 @@ void label_table_reset();
 // The kind a "#lbl" name gets from its form: one digit is local, seven
 // characters with '_' first and fifth are system, anything else nomal.
 LabelKind label_kind_of(const char* name);
-// True for the system-label form "_nnn_xx".
+// True for the system-label form "_nnn_xx" (forms/label.h).
 bool is_system_label_name(const char* name);
 
 // Appends a record. On failure sets the fatal error with the table's message

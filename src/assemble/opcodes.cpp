@@ -76,25 +76,6 @@ bool is_name(const char* word, size_t n, const char* name) {
     return name[n] == 0;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Reads one or more hexadecimal digits from p up to end; false when there are none.
-const char* read_hex(const char* p, const char* end, int& value) {
-    if (p == end || hex_digit(*p) < 0) return nullptr;
-    long v = 0;
-    for (; p < end && hex_digit(*p) >= 0; p++) {
-        v = v * 16 + hex_digit(*p);
-        if (v > 0xFFFFFFF) v = 0xFFFFFFF;
-    }
-    value = static_cast<int>(v);
-    return p;
-}
-
 }  // namespace
 
 const OpcodeRow* find_opcode(const char* word, size_t n) {
@@ -114,18 +95,6 @@ const OpcodeRow* find_opcode(const char* word) {
         if (same_word(word, kOpcodes[k].name)) return &kOpcodes[k];
     return nullptr;
 }
-
-bool read_operand(const char* text, size_t n, OperandForm& out) {
-    const char* end = text + n;
-    if (n == 0 || (text[0] != '%' && text[0] != '#')) return false;
-    const char* p = read_hex(text + 1, end, out.value);
-    if (!p) return false;
-    out.bit = -1;
-    if (p < end && *p == '.') p = read_hex(p + 1, end, out.bit);
-    return p == end;
-}
-
-bool read_operand(const char* text, OperandForm& out) { return read_operand(text, strlen(text), out); }
 
 int destination_letter(const char* text, size_t n) {
     if (n != 1) return -1;

@@ -1,7 +1,7 @@
 // The PIC mid-range instruction set: one row per mnemonic with every property
 // that a pass needs (the encoder's opcode and operand class, the status flags
-// the instruction sets, how control goes on after it), and the one reader of
-// the operand forms that the passes hand to the assembler.
+// the instruction sets, how control goes on after it). The operands are read
+// by forms/operand.h.
 #pragma once
 #include <cstddef>
 
@@ -39,17 +39,6 @@ struct OpcodeRow {
 // The word is n bytes at word (it need not end there).
 const OpcodeRow* find_opcode(const char* word, size_t n);
 const OpcodeRow* find_opcode(const char* word);
-
-// An operand in one of the forms that the assembler reads: a prefix ('%' a
-// register or constant, '#' a literal), one or more hexadecimal digits, and
-// for a bit "." and the bit's hexadecimal digits; nothing else after them.
-// Values beyond 0xFFFFFFF are held at that value (far above every limit).
-struct OperandForm {
-    int value;
-    int bit;  // -1 when the operand has no "."
-};
-bool read_operand(const char* text, size_t n, OperandForm& out);
-bool read_operand(const char* text, OperandForm& out);
 
 // The destination of a file instruction written as a letter: w or W gives
 // 0 (the result goes to W), f or F gives 1 (to the register); otherwise -1.

@@ -1,57 +1,21 @@
 #include <cstring>
 
 #include "assemble/assembler.h"
-#include "base/text.h"
-
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_line_end(char c) { return c == 0 || c == '\n' || c == '\r'; }
-
-// The bytes that end a word: blanks and line ends.
-constexpr ByteSet kWordEnds(" \t\n\r");
-bool ends_word(char c) { return kWordEnds[c]; }
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
+#include "forms/instruction.h"
 
 void split_words(const char* line, LineWords& out) {
     out.count = 0;
     for (auto& w : out.word) w[0] = 0;
     const char* p = line;
     while (out.count < 3) {
-        while (is_blank(*p)) p++;
-        if (is_line_end(*p)) break;
-        char* w = out.word[out.count++];
-        size_t n = 0;
-        while (!ends_word(p[n])) n++;
+        LineWord word = next_line_word(p);
+        if (word.n == 0) break;
         // A word longer than its slot is cut; callers refuse such lines first.
-        size_t k = n < kSlotSize - 1 ? n : kSlotSize - 1;
-        memcpy(w, p, k);
+        size_t k = word.n < kSlotSize - 1 ? word.n : kSlotSize - 1;
+        char* w = out.word[out.count++];
+        memcpy(w, word.p, k);
         w[k] = 0;
-        p += n;
     }
-}
-
-int operand_value(const char* operand) {
-    if (operand[0] == 0) return 0;
-    long value = 0;
-    for (const char* p = operand + 1; hex_digit(*p) >= 0; p++) {
-        value = value * 16 + hex_digit(*p);
-        if (value > 0xFFFFFFF) value = 0xFFFFFFF;  // stays far above every limit
-    }
-    return static_cast<int>(value);
-}
-
-bool has_point(const char* operand) {
-    const char* dot = strchr(operand, '.');
-    return dot && dot[1] != 0;
 }
 
 bool fits_slot(const char* line) { return strlen(line) < static_cast<size_t>(kSlotSize); }

@@ -37,15 +37,3 @@ inline char* put_string(char* p, const char* s) {
     memcpy(p, s, n);
     return p + n;
 }
-
-// "K file line\n" or "file line\n" header of a record: the numbers with a
-// blank between them and a line feed, and the terminating zero.
-inline char* put_numbers_line(char* p, const int* v, int count) {
-    for (int k = 0; k < count; k++) {
-        if (k > 0) *p++ = ' ';
-        p = put_decimal(p, v[k]);
-    }
-    *p++ = '\n';
-    *p = 0;
-    return p;
-}

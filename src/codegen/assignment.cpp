@@ -6,6 +6,7 @@
 
 #include "codegen/assignment.h"
 #include "codegen/codegen.h"
+#include "forms/letters.h"
 
 namespace {
 
@@ -51,10 +52,18 @@ struct FamilyRow {
 };
 
 const FamilyRow kCompoundFamilies[] = {
-    {'w', arith8_compound}, {'0', arith8_compound}, {'5', arith16_compound}, {'B', bit_compound}};
+    {kKindW, arith8_compound},
+    {kKindRegister, arith8_compound},
+    {kKindWide, arith16_compound},
+    {kKindBit, bit_compound},
+};
 
 const FamilyRow kThreeOperandFamilies[] = {
-    {'w', arith8_three_operand}, {'0', arith8_three_operand}, {'5', arith16_three_operand}, {'B', bit_three_operand}};
+    {kKindW, arith8_three_operand},
+    {kKindRegister, arith8_three_operand},
+    {kKindWide, arith16_three_operand},
+    {kKindBit, bit_three_operand},
+};
 
 template <int N>
 int by_destination(const FamilyRow (&families)[N], const ShapeInput& in) {

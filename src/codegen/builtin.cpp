@@ -1,7 +1,6 @@
 // Statement forms expanded outside the general generators: a return that
 // hands back a literal in W, the built-in swap of a register's halves, and a
 // "#dat" line that fills several bytes of the data EEPROM.
-#include <cstdlib>
 #include <cstring>
 
 #include "codegen/codegen.h"
@@ -9,11 +8,13 @@
 #include "defs/tokens.h"
 #include "base/diag.h"
 #include "base/text.h"
+#include "forms/operand.h"
+#include "forms/record.h"
 
 // return ( #k ) and return ( ); any other return goes on as a mnemonic line.
 int generate_return_form() {
     if (!same_word(g_word[0], "return")) return kPassOn;
-    if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[3], ")") == 0 && g_word[2][0] == '#')
+    if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[3], ")") == 0 && g_word[2][0] == kLiteralPrefix)
         return emit_words("retlw", g_word[2]);
     if (strcmp(g_word[1], "(") == 0 && strcmp(g_word[2], ")") == 0) return emit_words("return");
     return kPassOn;
@@ -41,19 +42,19 @@ int generate_swap() {
 // addresses starting with the address token.
 int generate_data_table() {
     static TokenList fields;
-    int data = atoi(g_statement.text_line) - 2;
+    int data = text_count(g_statement.text_line) - 2;
     if (data > kMaxStatementLines) {
         report(Msg::kDataCount, kMaxStatementLines);
         return kPassOn;
     }
-    split_tokens(g_statement.text_line, '\t', 3, fields);
+    split_tokens(g_statement.text_line, '\t', kTokensAt, fields);
     if (data > fields.count - 2) data = fields.count - 2;
     if (data <= 0) return kPassOn;
-    unsigned address = static_cast<unsigned>(strtoul(fields.token[1] + (fields.token[1][0] ? 1 : 0), nullptr, 16));
+    unsigned address = static_cast<unsigned>(operand_number(fields.token[1]));
     for (int i = 0; i < data; i++) {
         LineText line = begin_line();
         add_text(line, "#dat ", 5);
-        add_hex_operand(line, '%', address + i);
+        add_hex_operand(line, kRegisterPrefix, address + i);
         add_text(line, " ", 1);
         add_string(line, fields.token[2 + i]);
         end_line(line);

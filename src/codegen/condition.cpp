@@ -14,6 +14,9 @@
 #include "codegen/codegen.h"
 #include "codegen/shape_template.h"
 #include "base/diag.h"
+#include "forms/label.h"
+#include "forms/letters.h"
+#include "forms/record.h"
 
 namespace {
 
@@ -28,9 +31,9 @@ struct ConditionFrame {
 };
 
 const ConditionFrame kFrames[] = {
-    {"I(", "){", "iN", false, 0},
-    {"W(", "){", "wN", false, 0},
-    {"}W(", ")", "dN", true, 1},
+    {"I(", "){", kSuffixIfFalse, false, 0},
+    {"W(", "){", kSuffixWhileFalse, false, 0},
+    {"}W(", ")", kSuffixDoAgain, true, 1},
 };
 
 // --- Flag test: ( comparison literal ), the flags of the statement before ---
@@ -191,30 +194,13 @@ const ConditionFrame* find_frame(const char* class_line) {
     return nullptr;
 }
 
-// The KindLine letters after the "%3d" BlockNumber prefix; the number goes
-// to block. Nullptr when the KindLine has no such prefix.
-const char* kind_letters(int& block) {
-    const char* k = g_statement.kind_line;
-    while (*k == ' ') k++;
-    if (*k < '0' || *k > '9') return nullptr;
-    block = atoi(k);
-    while (*k >= '0' && *k <= '9') k++;
-    if (*k != ' ') return nullptr;
-    return k + 1;
-}
-
 bool setup_condition(Condition& c) {
     c = Condition{};
     c.frame = find_frame(g_statement.class_line);
     int block = 0;
-    c.kinds = kind_letters(block);
+    c.kinds = read_block_number(g_statement.kind_line, block);
     if (!c.frame || !c.kinds || block < 0 || block > 999) return false;
-    // "_%03d_" and the suffix; the number has three digits here.
-    char* label = c.label;
-    *label++ = '_';
-    for (int scale = 100; scale > 0; scale /= 10) *label++ = static_cast<char>('0' + block / scale % 10);
-    *label++ = '_';
-    strcpy(label, c.frame->suffix);
+    *put_block_label(c.label, block, c.frame->suffix) = 0;
     c.in = ShapeInput{c.kinds, 0, c.label};
     return true;
 }
@@ -235,7 +221,7 @@ int write_test(const Condition& c, const char* if_while, const char* do_end) {
 
 int flag_test(Condition& c) {
     size_t at = strlen(c.frame->open);  // the comparison letter
-    if (!class_line_is(c, "?D") || strlen(c.kinds) <= at + 1 || c.kinds[at + 1] != 'Y')
+    if (!class_line_is(c, "?D") || strlen(c.kinds) <= at + 1 || c.kinds[at + 1] != kKindLiteral)
         return unrecognised_statement();
     const char* literal = g_word[3 + c.frame->shift];
     for (const FlagTestRow& row : kFlagTests) {

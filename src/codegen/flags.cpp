@@ -8,6 +8,7 @@
 #include "codegen/shape_template.h"
 #include "base/diag.h"
 #include "base/text.h"
+#include "forms/letters.h"
 
 FlagState g_flag_state;
 

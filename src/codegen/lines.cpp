@@ -1,12 +1,12 @@
 // The buffers shared by the generators of pass 9: the word slots that carry
 // the statement's tokens in, the line buffer that carries instruction lines
 // out, the operand numbers and the trimming of the letter lines.
-#include <cstdlib>
 #include <cstring>
 
 #include "codegen/codegen.h"
 #include "base/diag.h"
-#include "base/digits.h"
+#include "forms/letters.h"
+#include "forms/operand.h"
 
 char g_word[kWordSlots][kSlotSize];
 char g_line_buffer[kLineSlots][kSlotSize];
@@ -29,8 +29,7 @@ LineText begin_line() {
 
 void add_hex_operand(LineText& line, char prefix, unsigned value) {
     char text[16];
-    text[0] = prefix;
-    char* end = put_hex(text + 1, value, 4);
+    char* end = put_operand(text, prefix, value);
     add_text(line, text, static_cast<size_t>(end - text));
 }
 
@@ -67,59 +66,19 @@ void trim_line(char* text) {
 }
 
 int unrecognised_statement() {
-    if (strchr(g_statement.class_line, 'f'))
+    if (strchr(g_statement.class_line, kKindName))
         report(Msg::kUndefinedOrBuiltin);
     else
         report(Msg::kCannotExpand);
     return kPassOn;
 }
 
-namespace {
-
-// The value of each character as a hex digit, -1 for the others.
-struct HexDigits {
-    signed char value[256];
-    constexpr HexDigits() : value() {
-        for (int c = 0; c < 256; c++) value[c] = -1;
-        for (int d = 0; d < 10; d++) value['0' + d] = static_cast<signed char>(d);
-        for (int d = 0; d < 6; d++) {
-            value['A' + d] = static_cast<signed char>(10 + d);
-            value['a' + d] = static_cast<signed char>(10 + d);
-        }
-    }
-};
-
-constexpr HexDigits kHexDigits;
-
-int hex_digit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
-
-// The hex number at text as strtoul(text, nullptr, 16) reads it. Operand
-// texts hold plain digits, read here; a sign, a "0x", leading blanks or more
-// digits than 32 bits hold are left to strtoul.
-unsigned read_hex(const char* text) {
-    unsigned value = 0;
-    int n = 0;
-    for (int digit; n < 8 && (digit = hex_digit(text[n])) >= 0; n++) value = value * 16 + static_cast<unsigned>(digit);
-    bool prefixed = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (n > 0 && hex_digit(text[n]) < 0 && !prefixed) return value;
-    return static_cast<unsigned>(strtoul(text, nullptr, 16));
-}
-
-// The hex number from position `from` of a slot; 0 when the slot is shorter.
-unsigned slot_hex(int slot, int from) {
-    const char* w = g_word[slot];
-    for (int i = 0; i < from; i++)
-        if (!w[i]) return 0;
-    return read_hex(w + from);
-}
-
-}  // namespace
-
-unsigned literal_value(int slot) { return slot_hex(slot, 1); }
-unsigned int_register(int slot) { return slot_hex(slot, 7) & 0xFF; }
+unsigned literal_value(int slot) { return static_cast<unsigned>(operand_number(g_word[slot])); }
+unsigned int_register(int slot) { return wide_low_register(g_word[slot]); }
 
 char mirror_comparison(char letter) {
-    static const char kPairs[][2] = {{'<', '>'}, {'>', '<'}, {'g', 'l'}, {'l', 'g'}};
+    static const char kPairs[][2] = {
+        {kKindLess, kKindGreater}, {kKindGreater, kKindLess}, {kKindAtMost, kKindAtLeast}, {kKindAtLeast, kKindAtMost}};
     for (const auto& p : kPairs)
         if (p[0] == letter) return p[1];
     return letter;

@@ -2,12 +2,12 @@
 // group, "K\t" and the pass-8 header followed by K instruction lines, or
 // "0\t" and the header followed by the statement's tokens when the record is
 // passed on unchanged.
-#include <cstdio>
 #include <cstring>
 
 #include "codegen/codegen.h"
 #include "base/diag.h"
-#include "base/digits.h"
+#include "forms/header.h"
+#include "forms/record.h"
 
 namespace {
 
@@ -26,16 +26,12 @@ int pass9_write_group(const PassRecord& rec, int result) {
         return 0;
     }
     // The line count and a tab in front of the record's header (it fits).
-    char* p = put_decimal(header, result);
-    *p++ = '\t';
-    size_t length = strlen(rec.line[0]);
-    memcpy(p, rec.line[0], length + 1);
-    write_line_n(header, static_cast<size_t>(p - header) + length);
+    write_line_n(header, static_cast<size_t>(put_counted_header(header, result, rec.line[kHeader]) - header));
     if (result == kPassOn) {
-        const char* text = rec.line[3];
+        const char* text = rec.line[kTextLine];
         size_t len = strlen(text);
-        if (len >= 3)
-            write_line_n(text + 3, len - 3);
+        if (len >= kTokensAt)
+            write_line_n(text + kTokensAt, len - kTokensAt);
         else
             write_line_n("\n", 1);
         return 2;
@@ -56,7 +52,7 @@ void pass9_prepare() {
 }
 
 int pass9_record(PassRecord& rec, bool&) {
-    g_statement = Statement{rec.line[0], rec.line[1], rec.line[2], rec.line[3]};
+    g_statement = Statement{rec.line[kHeader], rec.line[kKindLine], rec.line[kClassLine], rec.line[kTextLine]};
     int result = translate_statement();
     if (result == kDropRecord) return 0;
     int written = pass9_write_group(rec, result);

@@ -3,13 +3,14 @@
 //
 // The rotations rlf and rrf move the bits through C; the templates do not
 // clear C first, so the first bit shifted in is C as the code before left it.
-#include <cstdlib>
 #include <cstring>
 
 #include "codegen/assignment.h"
 #include "codegen/codegen.h"
 #include "base/diag.h"
 #include "base/text.h"
+#include "forms/letters.h"
+#include "forms/operand.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ template <int N>
 int run_shifts(const ShiftRow (&table)[N], const ShapeInput& in) {
     for (const ShiftRow& row : table) {
         if (strcmp(row.shape, in.kind) != 0) continue;
-        long count = strtol(g_word[literal_slot(in.kind)] + 1, nullptr, 16);
-        if (count < 1 || count > row.limit) {
+        unsigned long count = operand_number(g_word[literal_slot(in.kind)]);
+        if (count < 1 || count > static_cast<unsigned long>(row.limit)) {
             report(row.message);
             return 0;
         }
         if (row.head[0]) write_template(row.head, in);
-        for (long i = 0; i < count; i++) write_template(row.step, in);
+        for (unsigned long i = 0; i < count; i++) write_template(row.step, in);
         note_flags(row.flags);
         return g_line_count;
     }
@@ -126,7 +127,8 @@ int run_builtins(const ShapeInput& in) {
 
 // The compound letter of a three-operand bit operator.
 char compound_letter(char op) {
-    static const char kPairs[][2] = {{'&', 'a'}, {'|', 'o'}, {'^', 'x'}};
+    static const char kPairs[][2] = {
+        {kKindBitAnd, kKindAndAssign}, {kKindBitOr, kKindOrAssign}, {kKindBitXor, kKindXorAssign}};
     for (const auto& pair : kPairs)
         if (pair[0] == op) return pair[1];
     return 0;
@@ -137,14 +139,14 @@ char compound_letter(char op) {
 // operand), whose templates read both bits before they write.
 int destination_on_right(const ShapeInput& in) {
     int other = -1;
-    if (in.kind[2] == 'B' && strcmp(g_word[2], g_word[0]) == 0)
+    if (in.kind[2] == kKindBit && strcmp(g_word[2], g_word[0]) == 0)
         other = 4;
-    else if (in.kind[4] == 'B' && strcmp(g_word[4], g_word[0]) == 0)
+    else if (in.kind[4] == kKindBit && strcmp(g_word[4], g_word[0]) == 0)
         other = 2;
     char letter = compound_letter(in.op);
     if (other < 0 || !letter) return kNoShape;
     static char kind[4];
-    kind[0] = 'B';
+    kind[0] = kKindBit;
     kind[1] = letter;
     kind[2] = in.kind[other];
     kind[3] = 0;

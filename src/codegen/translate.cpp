@@ -1,11 +1,12 @@
 // The statement translator of pass 9: decides from the ClassLine and the
 // token count what a record is and hands it to the generator for that kind.
-#include <cstdlib>
 #include <cstring>
 
 #include "codegen/codegen.h"
 #include "base/diag.h"
 #include "base/text.h"
+#include "forms/letters.h"
+#include "forms/record.h"
 
 Statement g_statement;
 
@@ -15,11 +16,11 @@ namespace {
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Reads up to `count` whitespace-separated words of the TextLine, from its
-// fourth character on, into W0, W1, ... A word that does not fit a slot
-// refuses the statement.
+// first token on, into W0, W1, ... A word that does not fit a slot refuses
+// the statement.
 bool read_words(int count) {
     const char* p = g_statement.text_line;
-    for (int i = 0; i < 3 && *p; i++) p++;
+    for (int i = 0; i < kTokensAt && *p; i++) p++;
     for (int i = 0; i < count; i++) {
         while (is_space(*p)) p++;
         if (!*p) break;
@@ -77,22 +78,9 @@ const CountRow kByTokenCount[] = {
     {7, 8, generate_condition},
 };
 
-// The token count at the front of the TextLine, as atoi reads it. The
-// "%2d" field is read here; any other form is left to atoi.
-int token_count(const char* text) {
-    int i = 0;
-    while (text[i] == ' ') i++;
-    int value = 0;
-    int digits = 0;
-    for (; digits < 4 && text[i + digits] >= '0' && text[i + digits] <= '9'; digits++)
-        value = value * 10 + (text[i + digits] - '0');
-    bool more = text[i + digits] >= '0' && text[i + digits] <= '9';
-    return digits > 0 && !more ? value : atoi(text);
-}
-
 int by_token_count() {
     trim_line(g_statement.kind_line);
-    int tokens = token_count(g_statement.text_line);
+    int tokens = text_count(g_statement.text_line);
     for (const CountRow& row : kByTokenCount) {
         if (tokens < row.low || tokens > row.high) continue;
         if (!read_words(tokens)) return kPassOn;
@@ -109,21 +97,22 @@ int closing_brace() {
     return by_token_count();
 }
 
-// Records recognised by the first letter of their ClassLine.
+// Records recognised by the first letter of their ClassLine (each of these
+// letters is its own class).
 struct LetterRow {
     char letter;
     int (*translate)();
 };
 
 const LetterRow kByFirstLetter[] = {
-    {'@', pass_on},        // label record
-    {'N', pass_on},        // #cnf
-    {'P', pass_on},        // #print
-    {'R', pass_on},        // #org
-    {'O', mnemonic_line},  // a PIC mnemonic
-    {'T', generate_data_table},
-    {'V', drop_record},    // do: its loop label is a record of its own
-    {'}', closing_brace},
+    {kKindLabel, pass_on},
+    {kKindConfig, pass_on},
+    {kKindPrint, pass_on},
+    {kKindOrigin, pass_on},
+    {kKindMnemonic, mnemonic_line},  // a PIC mnemonic
+    {kKindData, generate_data_table},
+    {kKindDo, drop_record},  // its loop label is a record of its own
+    {kKindEnd, closing_brace},
 };
 
 }  // namespace

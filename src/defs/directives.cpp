@@ -1,7 +1,6 @@
 // Pass 2: every normalized line is split at its blanks; "#" directives are
 // carried out (settings, definitions, printing) and consumed, or passed on
 // for the later passes; every other line becomes a tab-separated token line.
-#include <cstdio>
 #include <cstring>
 
 #include "defs/defs.h"
@@ -11,9 +10,11 @@
 #include "defs/tokens.h"
 #include "base/arena.h"
 #include "base/diag.h"
+#include "base/digits.h"
 #include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "forms/record.h"
 #include "source/charcheck.h"
 
 namespace {
@@ -113,6 +114,17 @@ DirectiveResult do_print(const TokenList& t, char*) {
     return kConsumed;
 }
 
+// The head of a rewritten #DAT line: the token count, the directive word and
+// the address as "%Xh", each behind a tab.
+void put_data_head(char* out, const TokenList& t, uint32_t address) {
+    char* p = put_token_count(out, t.count);
+    *p++ = '\t';
+    p = put_string(p, t.token[0]);
+    *p++ = '\t';
+    p = put_hex(p, address, 1);
+    memcpy(p, "h\t", 3);
+}
+
 // Appends "\t" and each token from first on; the last one ends the line.
 void append_tokens(const TokenList& t, int first, char* out, size_t cap) {
     size_t n = strlen(out);
@@ -162,7 +174,7 @@ DirectiveResult do_dat(const TokenList& t, char* out) {
             report(Msg::kDatAddressBeyond, g_run.data_mem_size);
             return kConsumed;
         }
-        snprintf(out, kLineBufferSize, "%2d\t%s\t%Xh\t", t.count, t.token[0], address);
+        put_data_head(out, t, address);
         append_tokens(t, 2, out, kLineBufferSize);
         return kRewritten;
     }
@@ -171,7 +183,7 @@ DirectiveResult do_dat(const TokenList& t, char* out) {
         report(Msg::kDatPointerBeyond, g_run.data_mem_size);
         return kConsumed;
     }
-    snprintf(out, kLineBufferSize, "%2d\t%s\t%Xh\t", t.count, t.token[0], static_cast<unsigned>(g_run.data_mem_pointer));
+    put_data_head(out, t, static_cast<uint32_t>(g_run.data_mem_pointer));
     append_tokens(t, 2, out, kLineBufferSize);
     if (record_failed()) return kConsumed;
     if (!add_symbol(kSymbolDef, static_cast<uint32_t>(g_run.data_mem_pointer), a)) return kConsumed;
@@ -328,7 +340,7 @@ void process_directive(const char* line, char* out) {
     for (const Directive& d : kDirectives) {
         if (!same_word(t.token[0], d.word)) continue;
         DirectiveResult r = d.handler(t, out);
-        if (r == kConsumed) snprintf(out, kLineBufferSize, " 0\n");
+        if (r == kConsumed) copy_text(out, kLineBufferSize, kConsumedDirective);
         if (r == kPassedOn) token_line(t, out);
         return;
     }
@@ -343,8 +355,8 @@ void pass2_prepare() {
 
 int pass2_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize];
-    write_line(rec.line[0]);
-    process_directive(rec.line[1], out);
+    write_line(rec.line[kSourceHeader]);
+    process_directive(rec.line[kSourceText], out);
     const char* message = record_error_text();
     write_line(message ? message : out);
     return 1;

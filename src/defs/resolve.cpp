@@ -1,10 +1,7 @@
 // Pass 3: the operands of every kept line are resolved. A defined name or a
-// number becomes "%" and four hex digits (a register or constant), "%" and
-// eight (a 16-bit variable), "%XXXX.b" (a bit), or "#" and four digits (an
-// immediate value); a label definition "name:" becomes a "#lbl" line.
-// Keywords, operators, mnemonics and label references pass unchanged.
-#include <cstdio>
-#include <cstdlib>
+// number becomes a resolved operand (forms/operand.h); a label definition
+// "name:" becomes a "#lbl" line. Keywords, operators, mnemonics and label
+// references pass unchanged.
 #include <cstring>
 
 #include "assemble/opcodes.h"
@@ -16,8 +13,9 @@
 #include "defs/tokens.h"
 #include "base/arena.h"
 #include "base/diag.h"
-#include "base/digits.h"
 #include "base/text.h"
+#include "forms/operand.h"
+#include "forms/record.h"
 #include "source/charcheck.h"
 
 namespace {
@@ -45,7 +43,7 @@ TokenList& g_tokens = work_buffer<TokenList>();
 // and only where no other message came after it.
 bool failed() { return g_r.overflow || record_failed(); }
 
-bool marked() { return g_r.n > 0 && g_r.out[g_r.n - 1] == '#'; }
+bool marked() { return g_r.n > 0 && g_r.out[g_r.n - 1] == kLiteralPrefix; }
 
 void put_text(const char* s, size_t k) {
     // The count and its tab go in front of the line: keep room for them.
@@ -64,17 +62,11 @@ void write_token(const char* s) {
     g_r.count++;
 }
 
-// "%" (unless the operand follows a "#") and the formatted value, as a token.
-// The value in `digits` hex digits (at least), then ".bit" when bit >= 0.
+// A resolved operand as a token: "%" unless it follows a "#", the value in
+// `digits` hex digits, then ".bit" unless bit is kNoBit.
 void write_operand(int digits, uint32_t value, int bit) {
     char buf[32];
-    char* p = put_hex(buf, value, digits);
-    if (bit >= 0) {
-        *p++ = '.';
-        p = put_decimal(p, bit);
-    }
-    *p = 0;
-    if (!marked()) put_text("%", 1);
+    *put_operand(buf, marked() ? 0 : kRegisterPrefix, value, digits, bit) = 0;
     write_token(buf);
     g_r.sel = kSelectNone;
 }
@@ -100,11 +92,11 @@ void resolve_symbol(const SymbolRecord& s) {
             report(Msg::kBitdefImmediate);
             return;
         }
-        write_operand(4, v, s.kind);
+        write_operand(kOperandDigits, v, s.kind);
         return;
     }
     bool wide = s.kind == kSymbolInt && g_r.sel == kSelectNone && !marked();
-    write_operand(wide ? 8 : 4, v, -1);
+    write_operand(wide ? kWideDigits : kOperandDigits, v, kNoBit);
 }
 
 // "name.b": a bit of a def, char or int. Returns false when w is not of that
@@ -130,7 +122,7 @@ bool resolve_bit_suffix(const char* w) {
         }
         v = g_r.sel == kSelectHigh ? v + 1 : v;
     }
-    write_operand(4, v, w[k - 1] - '0');
+    write_operand(kOperandDigits, v, w[k - 1] - '0');
     return true;
 }
 
@@ -178,7 +170,7 @@ void resolve_operand(const char* w, bool unreserved = false) {
             report(Msg::kOperandBeyond, w);
             return;
         }
-        write_operand(4, v, -1);
+        write_operand(kOperandDigits, v, kNoBit);
         return;
     }
     if (resolve_bit_suffix(w)) return;
@@ -320,7 +312,7 @@ void handle_token() {
 }  // namespace
 
 void resolve_names(const char* line, char* out) {
-    split_tokens(line, '\t', 3, g_tokens);
+    split_tokens(line, '\t', kTokensAt, g_tokens);
     g_r = Resolver{};
     g_r.t = &g_tokens;
     g_r.mnemonic = -1;
@@ -331,14 +323,12 @@ void resolve_names(const char* line, char* out) {
     if (g_r.overflow && !record_failed()) report(Msg::kLineTooLong, static_cast<int>(kLineBufferSize) - 1);
     if (failed()) return;
     if (g_r.count == 0) {
-        snprintf(out, kLineBufferSize, "0\n");
+        copy_text(out, kLineBufferSize, kNoTokens);
         return;
     }
     g_r.out[g_r.n - 1] = '\n';
-    // The count in two columns and a tab, then the tokens, cut to the buffer.
-    char* p = out;
-    if (g_r.count < 10) *p++ = ' ';
-    p = put_decimal(p, g_r.count);
+    // The count and a tab, then the tokens, cut to the buffer.
+    char* p = put_token_count(out, g_r.count);
     *p++ = '\t';
     size_t room = kLineBufferSize - 1 - static_cast<size_t>(p - out);
     size_t n = g_r.n < room ? g_r.n : room;
@@ -350,9 +340,9 @@ void pass3_prepare() {}
 
 int pass3_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize];
-    if (atoi(rec.line[1]) == 0) return 0;
-    resolve_names(rec.line[1], out);
-    write_line(rec.line[0]);
+    if (text_count(rec.line[kSourceText]) == 0) return 0;
+    resolve_names(rec.line[kSourceText], out);
+    write_line(rec.line[kSourceHeader]);
     const char* message = record_error_text();
     write_line(message ? message : out);
     return 1;

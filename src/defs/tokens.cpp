@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/digits.h"
+#include "forms/record.h"
 #include "base/text.h"
 
 void split_tokens(const char* line, char separator, int start, TokenList& out) {
@@ -29,16 +29,11 @@ void split_tokens(const char* line, char separator, int start, TokenList& out) {
 
 bool tokens_to_line(const TokenList& list, char* out, size_t cap) {
     if (list.count == 0) {
-        copy_text(out, cap, "0\n");
+        copy_text(out, cap, kNoTokens);
         return true;
     }
     char count[12];
-    size_t n = static_cast<size_t>(put_decimal(count, list.count) - count);
-    if (n < 2) {
-        count[1] = count[0];
-        count[0] = ' ';
-        n = 2;
-    }
+    size_t n = static_cast<size_t>(put_token_count(count, list.count) - count);
     if (n + 1 > cap) return false;
     memcpy(out, count, n);
     for (int i = 0; i < list.count; i++) {

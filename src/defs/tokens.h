@@ -1,5 +1,5 @@
 // Token lists: a record line split into its tokens, and written back as the
-// tab-separated line of passes 2 to 4 ("%2d", then a tab before each token).
+// TextLine of passes 2 to 4 (forms/record.h).
 #pragma once
 #include "base/arena.h"
 

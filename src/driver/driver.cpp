@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "assemble/assemble.h"
@@ -17,6 +18,9 @@
 #include "base/pass.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "forms/header.h"
+#include "forms/instruction.h"
+#include "forms/record.h"
 #include "front/front.h"
 #include "optimize/optimize.h"
 #include "output/object.h"
@@ -25,7 +29,6 @@
 #include "source/source.h"
 
 RunState g_run;
-
 
 namespace {
 
@@ -37,38 +40,144 @@ enum FullTest {
     kTestEachLineOnly,  // before every line written
 };
 
+// The record being handled.
+PassRecord g_record;
+
+// What the driver prints after a record: the record's list of diagnostics
+// behind its position, its warnings after its errors (or before them, for
+// pass 9); or, after a finish step, the list without a position.
+void report_error() { report_record(g_record.pos); }
+void report_warning_first() { report_record(g_record.pos, kWarningsFirst); }
+void report_unplaced_error() { report_unplaced(); }
+
+// A reading of the whole input before the routine's, what it reports after
+// each record, and the step between the two readings.
+struct FirstReading {
+    int (*routine)(PassRecord&);
+    void (*report)();
+    void (*then)();
+};
+
+// Pass 11 reads its input twice: the labels get their addresses first.
+constexpr FirstReading kLabelReading = {pass11_label_record, report_error, pass11_encode_prepare};
+
+// A step after the last record, which returns the units it wrote, and what
+// it reports. Its report belongs to the end of the input: the position of
+// the last record read, or none (the brace count of pass 6).
+struct Finish {
+    int (*routine)();
+    void (*report)();
+};
+
+constexpr Finish kHeldRecords = {pass5_finish, report_error};
+constexpr Finish kBraceCount = {pass6_finish, report_unplaced_error};
+constexpr Finish kIncDecSweep = {pass10_finish, report_error};
+
+// The input of passes 10 and 11: line groups (header and K lines).
+constexpr int kLineGroup = 0;
+
 // One row per pass from 2 on: how its input is framed, when the written
-// stream is tested, and the routines that do the work.
+// stream is tested, the routines that do the work and what is reported.
 struct PassDef {
     int pass;
-    int in_lines;  // lines per input record; 0 for a line group (header + K lines)
+    int in_lines;  // lines per input record, or kLineGroup
     FullTest full_test;
     void (*prepare)();
+    const FirstReading* first_reading;  // none: nullptr
     int (*routine)(PassRecord&, bool&);
-    int (*finish)();  // after the loop; returns the units it wrote
+    void (*report)();      // after each record
+    const Finish* finish;  // none: nullptr
 };
 
-const PassDef kPasses[] = {
-    {2, 2, kTestBeforeRecord, pass2_prepare, pass2_record, nullptr},
-    {3, 2, kTestBeforeRecord, pass3_prepare, pass3_record, nullptr},
-    {4, 2, kTestBeforeRecord, pass4_prepare, pass4_record, nullptr},
-    {5, 4, kTestAfterRecord, pass5_prepare, pass5_record, pass5_finish},
-    {6, 4, kTestBeforeRecord, pass6_prepare, pass6_record, pass6_finish},
-    {7, 4, kTestBeforeRecord, pass7_prepare, pass7_record, nullptr},
-    {8, 4, kTestBeforeRecord, pass8_prepare, pass8_record, nullptr},
-    {9, 4, kTestBeforeRecord, pass9_prepare, pass9_record, nullptr},
-    {10, 0, kTestEachLine, pass10_prepare, pass10_record, pass10_finish},
-    {11, 0, kTestEachLineOnly, pass11_prepare, pass11_record, nullptr},
+// A record's warnings are printed after its errors, in pass 9 before them.
+constexpr PassDef kPasses[] = {
+    {2, kSourceRecordLines, kTestBeforeRecord, pass2_prepare, nullptr, pass2_record, report_error, nullptr},
+    {3, kSourceRecordLines, kTestBeforeRecord, pass3_prepare, nullptr, pass3_record, report_error, nullptr},
+    {4, kSourceRecordLines, kTestBeforeRecord, pass4_prepare, nullptr, pass4_record, report_error, nullptr},
+    {5, kRecordLines, kTestAfterRecord, pass5_prepare, nullptr, pass5_record, report_error, &kHeldRecords},
+    {6, kRecordLines, kTestBeforeRecord, pass6_prepare, nullptr, pass6_record, report_error, &kBraceCount},
+    {7, kRecordLines, kTestBeforeRecord, pass7_prepare, nullptr, pass7_record, report_error, nullptr},
+    {8, kRecordLines, kTestBeforeRecord, pass8_prepare, nullptr, pass8_record, report_error, nullptr},
+    {9, kRecordLines, kTestBeforeRecord, pass9_prepare, nullptr, pass9_record, report_warning_first, nullptr},
+    {10, kLineGroup, kTestEachLine, pass10_prepare, nullptr, pass10_record, report_error, &kIncDecSweep},
+    {11, kLineGroup, kTestEachLineOnly, pass11_prepare, &kLabelReading, pass11_record, report_error,
+     nullptr},
 };
 
-// Option words, compared without regard to case.
-enum Option { kOptNone, kOptPassOut, kOptOrgList, kOptOptList, kOptAsmList, kOptObjList, kOptNon };
+// Tables printed behind a dump or a listing.
+enum Tables : unsigned char { kNoTables = 0, kSymbolTable = 1, kLabelTable = 2 };
+
+void print_label_statistics() {
+    out_printf("Lbl adr. tbl. = %d (%%)\n", label_count() * 100 / kLabelSlots);
+    out_printf("Lbl buf.      = %d (%%)\n", label_bytes() * 100 / static_cast<int>(kLabelRecordsSize));
+}
+
+// The record counter of a stream of line groups counts its lines.
+constexpr int kCountedLines = 1;
+
+// One row per pass: what follows it. With #WAR_LEVEL 1 the statistics lines
+// (the fill of the stream it wrote, behind its label, and the further lines
+// of the pass); with the option word of its dump, the stream it wrote.
+struct PassEnd {
+    int pass;
+    int out_lines;  // lines per record of the stream it writes, or kCountedLines
+    const char* dump_word;
+    unsigned char tables;  // Tables printed behind its dump or listing
+    const char* buffer_label;
+    void (*statistics_before)();
+    void (*statistics_after)();
+};
+
+constexpr PassEnd kPassEnds[] = {
+    {1, kSourceRecordLines, "pass1_out", kNoTables, "Pass1 buf. ", nullptr, nullptr},
+    {2, kSourceRecordLines, "pass2_out", kSymbolTable, "Pass2 buf. ", print_settings, nullptr},
+    {3, kSourceRecordLines, "pass3_out", kSymbolTable, "Pass3 buf. ", nullptr, nullptr},
+    {4, kRecordLines, "pass4_out", kSymbolTable, "Pass4 buf. ", nullptr, nullptr},
+    {5, kRecordLines, "pass5_out", kSymbolTable, "Pass5 buf. ", nullptr, nullptr},
+    {6, kRecordLines, "pass6_out", kSymbolTable, "Pass6 buf. ", nullptr, nullptr},
+    {7, kRecordLines, "pass7_out", kSymbolTable, "Pass7 buf. ", nullptr, nullptr},
+    {8, kRecordLines, "pass8_out", kSymbolTable, "Pass8 buf. ", nullptr, nullptr},
+    {9, kCountedLines, "pass9_out", kSymbolTable, "Pass9 buf. ", nullptr, nullptr},
+    {10, kCountedLines, "pass10_out", kSymbolTable, "Pass10 buf. ", nullptr, nullptr},
+    {11, kCountedLines, "pass11_out", kSymbolTable | kLabelTable, "Pass11 buf.   ", nullptr, print_label_statistics},
+};
+
+constexpr int kLastPass = 11;
+
+// The rows follow the passes: row i is pass i + 2, and pass i + 1.
+constexpr bool rows_in_pass_order() {
+    for (int i = 0; i < static_cast<int>(std::size(kPasses)); i++)
+        if (kPasses[i].pass != i + 2) return false;
+    for (int i = 0; i < static_cast<int>(std::size(kPassEnds)); i++)
+        if (kPassEnds[i].pass != i + 1) return false;
+    return std::size(kPassEnds) == kLastPass && std::size(kPasses) == kLastPass - 1;
+}
+static_assert(rows_in_pass_order());
+
+// The listings: the option word and the pass whose stream it lists beside
+// the source. obj_list has pass 11 write the encoded word on each line.
+struct ListingRow {
+    const char* word;
+    int pass;
+    bool encoded_words;
+};
+
+const ListingRow kListings[] = {
+    {"org_list", 9, false},
+    {"opt_list", 10, false},
+    {"asm_list", 11, false},
+    {"obj_list", 11, true},
+};
+
+// What the option word asks for. Option words are compared without regard
+// to case.
+enum Option { kFullRun, kDump, kListing, kNoObject };
 
 struct RunContext {
     std::string option_word;  // as typed, at most 255 characters
     Option option;
-    int dump_pass;  // for kOptPassOut: 1..11
-    int pass;       // the pass being run
+    int option_pass;  // the pass after which the dump or the listing is printed
+    int pass;         // the pass being run
     bool test_each_line;
     // A full run has opened its main file: when it fails, the object file
     // of this name must not be left to look like its result.
@@ -80,7 +189,6 @@ RunContext g_ctx;
 
 // Line buffers of the record being handled.
 auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
-PassRecord g_record;
 
 // Where the current record lies in the stream it was read from, and whether
 // every line of it came whole into its buffer (none was cut).
@@ -92,76 +200,26 @@ RawRecord g_raw;
 
 constexpr size_t kMaxOptionLength = 255;
 
+// Reads the option word; the encoder's switch of obj_list goes to g_run.
 void parse_option(const char* word) {
     g_ctx.option_word.assign(word, strnlen(word, kMaxOptionLength));
-    g_ctx.option = kOptNone;
-    g_ctx.dump_pass = 0;
+    g_ctx.option = kFullRun;
+    g_ctx.option_pass = 0;
     const char* w = g_ctx.option_word.c_str();
-    for (int n = 1; n <= 11; n++) {
-        char name[16];
-        snprintf(name, sizeof name, "pass%d_out", n);
-        if (same_word(w, name)) {
-            g_ctx.option = kOptPassOut;
-            g_ctx.dump_pass = n;
+    for (const PassEnd& end : kPassEnds)
+        if (same_word(w, end.dump_word)) {
+            g_ctx.option = kDump;
+            g_ctx.option_pass = end.pass;
             return;
         }
-    }
-    static const struct { const char* word; Option option; } kWords[] = {
-        {"org_list", kOptOrgList}, {"opt_list", kOptOptList}, {"asm_list", kOptAsmList},
-        {"obj_list", kOptObjList}, {"non", kOptNon},
-    };
-    for (const auto& row : kWords)
-        if (same_word(w, row.word)) g_ctx.option = row.option;
-}
-
-// Reads the header numbers of a record: "%d %d" for passes up to 9, the
-// group count and the position ("%d %d %d") for passes 10 and 11.
-// The numbers are read as a "%d" scan reads them (leading white space, an
-// optional sign, decimal digits; a value beyond int stays at its limit),
-// without the cost of a scanf call for every record.
-const char* scan_decimal(const char* p, int* value) {
-    if (!p) return nullptr;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+') p++;
-    if (*p < '0' || *p > '9') return nullptr;
-    long long v = 0;
-    for (; *p >= '0' && *p <= '9'; p++)
-        if (v <= 0x80000000LL) v = v * 10 + (*p - '0');
-    if (v > 0x80000000LL) v = 0x80000000LL;
-    if (!negative && v > 0x7FFFFFFF) v = 0x7FFFFFFF;
-    *value = static_cast<int>(negative ? -v : v);
-    return p;
-}
-
-// The usual header: short unsigned numbers, one blank between them and a
-// line feed behind. Returns false for anything else, which scan_decimal reads.
-bool read_plain_header(const char* p, int* v, int n) {
-    for (int k = 0; k < n; k++) {
-        if (*p < '0' || *p > '9') return false;
-        int x = 0;
-        for (int d = 0; d < 9 && *p >= '0' && *p <= '9'; d++, p++) x = 10 * x + (*p - '0');
-        if (*p != (k + 1 < n ? ' ' : '\n')) return false;
-        v[k] = x;
-        p++;
-    }
-    return true;
-}
-
-void read_header(PassRecord& rec, bool group, int& count) {
-    int v[3];
-    int n = group ? 3 : 2;
-    if (read_plain_header(rec.line[0], v, n)) {
-        count = group ? v[0] : 0;
-        rec.pos = SourcePos{v[n - 2], v[n - 1]};
-        return;
-    }
-    count = 0;
-    rec.pos = SourcePos{0, 0};
-    const char* p = rec.line[0];
-    if (group) p = scan_decimal(p, &count);
-    p = scan_decimal(p, &rec.pos.file);
-    scan_decimal(p, &rec.pos.line);
+    for (const ListingRow& row : kListings)
+        if (same_word(w, row.word)) {
+            g_ctx.option = kListing;
+            g_ctx.option_pass = row.pass;
+            g_run.obj_list = row.encoded_words;
+            return;
+        }
+    if (same_word(w, "non")) g_ctx.option = kNoObject;
 }
 
 // Reads one record (or line group) of the stream; returns the units it used.
@@ -169,10 +227,12 @@ int read_record(PassStream& in, bool group, int in_lines) {
     PassRecord& rec = g_record;
     g_raw.start = in.cursor;
     size_t kept = stream_read(in, rec.line[0]) + 1;
-    int count;
-    read_header(rec, group, count);
-    // A group of count 0 is a statement passed on by pass 9: one line follows.
-    int body = count > 0 ? count : 1;
+    int count = 0;
+    if (group)
+        read_group_header(rec.line[0], count, rec.pos);
+    else
+        read_record_header(rec.line[0], rec.pos);
+    int body = group_body_lines(count);
     int lines = group ? 1 + body : in_lines;
     if (lines > kMaxGroupLines) lines = kMaxGroupLines;
     for (int i = 1; i < lines; i++) kept += stream_read(in, rec.line[i]) + 1;
@@ -186,57 +246,42 @@ void check_full(int pass) {
     if (stream_is_full(stream_of_pass(pass))) stop_stream_full(pass);
 }
 
-void print_stream_statistics(int pass) {
-    int percent = stream_percent(stream_of_pass(pass));
-    if (pass == 11)
-        out_printf("Pass11 buf.   = %d (%%)\n", percent);
-    else
-        out_printf("Pass%d buf. = %d (%%)\n", pass, percent);
-}
-
-
-// Prints the stream pass n wrote, as many records as the counter says.
-void dump_stream(int pass) {
-    PassStream& s = stream_of_pass(pass);
+// Prints the stream the pass wrote, as many records as the counter says.
+void dump_stream(const PassEnd& end) {
+    PassStream& s = stream_of_pass(end.pass);
     s.cursor = s.start;
-    int per = pass <= 3 ? 2 : pass <= 8 ? 4 : 1;
     char* buf = g_lines[0];
     for (int r = 0; r < g_record_counter; r++)
-        for (int i = 0; i < per; i++) {
+        for (int i = 0; i < end.out_lines; i++) {
             size_t n = stream_read(s, buf);
             out_bytes(buf, n);
         }
 }
 
-// The option tests after a successful pass; ends the run when one applies.
-void after_pass_options(int pass) {
-    if (g_ctx.option == kOptPassOut && g_ctx.dump_pass == pass) {
-        dump_stream(pass);
-        if (pass >= 2) dump_symbols();
-        if (pass == 11) dump_labels();
-        stop_run(0);
-    }
-    Option listing = pass == 9 ? kOptOrgList : pass == 10 ? kOptOptList : kOptNone;
-    if (pass == 11 && (g_ctx.option == kOptAsmList || g_ctx.option == kOptObjList)) listing = g_ctx.option;
-    if (listing != kOptNone && g_ctx.option == listing) {
-        print_listing(pass);
-        dump_symbols();
-        if (pass == 11) dump_labels();
-        stop_run(0);
-    }
+void print_tables(unsigned char tables) {
+    if (tables & kSymbolTable) dump_symbols();
+    if (tables & kLabelTable) dump_labels();
 }
 
+void print_statistics(const PassEnd& end) {
+    if (end.statistics_before) end.statistics_before();
+    out_printf("%s= %d (%%)\n", end.buffer_label, stream_percent(stream_of_pass(end.pass)));
+    if (end.statistics_after) end.statistics_after();
+}
+
+// After a successful pass: the statistics, and the dump or the listing that
+// the option word asks for here, which ends the run.
 void after_pass(int pass) {
     if (g_error_flag) stop_run(1);
-    if (g_run.war_level) {
-        if (pass == 2) print_settings();
-        print_stream_statistics(pass);
-        if (pass == 11) {
-            out_printf("Lbl adr. tbl. = %d (%%)\n", label_count() * 100 / kLabelSlots);
-            out_printf("Lbl buf.      = %d (%%)\n", label_bytes() * 100 / static_cast<int>(kLabelRecordsSize));
-        }
-    }
-    after_pass_options(pass);
+    const PassEnd& end = kPassEnds[pass - 1];
+    if (g_run.war_level) print_statistics(end);
+    if (g_ctx.option_pass != pass) return;
+    if (g_ctx.option == kDump)
+        dump_stream(end);
+    else
+        print_listing(pass);
+    print_tables(end.tables);
+    stop_run(0);
 }
 
 // Handles one record: the routine, again while it asks, the diagnostics.
@@ -246,15 +291,14 @@ int handle_record(const PassDef& def) {
     do {
         again = false;
         written += def.routine(g_record, again);
-        // Pass 9 reports a record's warning before its errors.
-        report_record(g_record.pos, def.pass == 9 ? kWarningsFirst : kWarningsAfter);
+        def.report();
     } while (again);
     return written;
 }
 
-// The loop of passes 2 to 10 and the second reading of pass 11.
+// The loop over the records of the input.
 int run_loop(const PassDef& def, PassStream& in) {
-    bool group = def.in_lines == 0;
+    bool group = def.in_lines == kLineGroup;
     int units = g_record_counter, written = 0;
     for (int used = 0; used < units;) {
         if (def.full_test == kTestBeforeRecord || def.full_test == kTestEachLine) check_full(def.pass);
@@ -265,13 +309,14 @@ int run_loop(const PassDef& def, PassStream& in) {
     return written;
 }
 
-// The first reading of pass 11: every label gets its address.
-void run_label_reading(PassStream& in) {
+// A first reading of the input; it writes nothing.
+void run_first_reading(const PassDef& def, PassStream& in) {
+    bool group = def.in_lines == kLineGroup;
     int units = g_record_counter;
     for (int used = 0; used < units;) {
-        used += read_record(in, true, 0);
-        pass11_label_record(g_record);
-        report_record(g_record.pos);
+        used += read_record(in, group, def.in_lines);
+        def.first_reading->routine(g_record);
+        def.first_reading->report();
     }
 }
 
@@ -284,25 +329,37 @@ void run_pass(const PassDef& def) {
     stream_reset(in);
     stream_reset(out);
     g_ctx.test_each_line = def.full_test == kTestEachLine || def.full_test == kTestEachLineOnly;
-    if (def.pass == 11) {
-        // The encoder reads the switch; errors of the first reading do not
-        // stop the second, the run ends after both.
-        g_run.obj_list = g_ctx.option == kOptObjList;
-        run_label_reading(in);
+    if (def.first_reading) {
+        // Errors of the first reading do not stop the second; the run ends
+        // after both.
+        run_first_reading(def, in);
         stream_reset(in);
-        pass11_encode_prepare();
+        def.first_reading->then();
     }
     int written = run_loop(def, in);
     if (def.finish) {
-        written += def.finish();
-        // What the finish step reports belongs to the end of the input: pass 5
-        // gives it the position of the last record read, the brace check of
-        // pass 6 no position at all.
-        if (def.pass == 6) report_unplaced();
-        else report_record(g_record.pos);
+        written += def.finish->routine();
+        def.finish->report();
     }
     g_record_counter = written;
     after_pass(def.pass);
+}
+
+// Pass 1 reads the source files; it reports its records itself.
+void run_source_pass(FILE* main_file) {
+    build_pass1_classes();
+    g_ctx.pass = 1;
+    g_ctx.test_each_line = false;
+    int records;
+    try {
+        records = run_pass1(main_file);
+    } catch (...) {
+        fclose(main_file);
+        throw;
+    }
+    fclose(main_file);
+    g_record_counter = records;
+    after_pass(1);
 }
 
 // The object file is put in place last, once the checksum line and all
@@ -313,7 +370,7 @@ void end_of_run() {
         print_message(Msg::kProgramTooLarge, g_run.maxromsize);
         stop_run(1);
     }
-    if (g_ctx.option == kOptNon) {
+    if (g_ctx.option == kNoObject) {
         write_object(false, "");
         if (g_run.check_sum) print_checksum();
         return;
@@ -339,8 +396,8 @@ int run(int argc, const char* const* argv) {
         return 1;
     }
     const char* source = argv[1];
-    parse_option(argc > 2 ? argv[2] : "");
     g_run = RunState{};
+    parse_option(argc > 2 ? argv[2] : "");
     diag_reset();
     arena_reset();
     file_table_reset();
@@ -357,23 +414,11 @@ int run(int argc, const char* const* argv) {
         return 1;
     }
     file_table_set_identity(file_table_add(source), st.st_dev, st.st_ino);
-    if (g_ctx.option == kOptNone) {
+    if (g_ctx.option == kFullRun) {
         g_ctx.object_name = object_file_name(source);
         g_ctx.object_at_stake = true;
     }
-    build_pass1_classes();
-    g_ctx.pass = 1;
-    g_ctx.test_each_line = false;
-    int records;
-    try {
-        records = run_pass1(main_file);
-    } catch (...) {
-        fclose(main_file);
-        throw;
-    }
-    fclose(main_file);
-    g_record_counter = records;
-    after_pass(1);
+    run_source_pass(main_file);
     for (const PassDef& def : kPasses) run_pass(def);
     end_of_run();
     return 0;

@@ -52,8 +52,9 @@ bool merge_record(SlotRecord& held, const char* kind, const char* cls, const cha
     int nc = snprintf(merged[kClassLine], kLineBufferSize, "%.*s%s", static_cast<int>(strcspn(held.line[kClassLine], "\n")),
                       held.line[kClassLine], cls);
     char tokens[2 * kLineBufferSize];
-    snprintf(tokens, sizeof tokens, "%.*s\t%.*s", static_cast<int>(strcspn(h + 3, "\n")), strlen(h) > 3 ? h + 3 : "",
-             static_cast<int>(strcspn(text + 3, "\n")), strlen(text) > 3 ? text + 3 : "");
+    snprintf(tokens, sizeof tokens, "%.*s\t%.*s", static_cast<int>(strcspn(h + kTokensAt, "\n")),
+             strlen(h) > kTokensAt ? h + kTokensAt : "", static_cast<int>(strcspn(text + kTokensAt, "\n")),
+             strlen(text) > kTokensAt ? text + kTokensAt : "");
     bool fits = nk < static_cast<int>(kLineBufferSize) && nc < static_cast<int>(kLineBufferSize) &&
                 strlen(tokens) + 5 < kLineBufferSize && make_text_line(merged[kTextLine], count, tokens);
     if (!fits) return false;
@@ -109,7 +110,7 @@ bool join_tokens(const TokenList& list, int from, int to, const char* extra, cha
 
 bool cut_tokens(const char* text, int n, TokenCut& cut) {
     static TokenList list;
-    split_tokens(text, '\t', 3, list);
+    split_tokens(text, '\t', kTokensAt, list);
     if (n > list.count) return false;
     cut.tail_count = list.count - n;
     return join_tokens(list, 0, n, "\t{", cut.head) && join_tokens(list, n, list.count, "", cut.tail);

@@ -2,11 +2,12 @@
 // split into two simple conditions of the same kind, with the jump and the
 // label the short-circuit needs.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "defs/tokens.h"
 #include "base/diag.h"
+#include "forms/label.h"
+#include "forms/letters.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -53,13 +54,13 @@ struct Kinds {
 
 // Records written per condition kind: with a jump name, the split writes
 // left, the jump, the label and right; without, left and right.
-const Kinds kIfRows = {"iF", "iN", nullptr, nullptr};
-const Kinds kWhileRows = {"wI", "wN", nullptr, nullptr};
-const Kinds kDoEndRows = {nullptr, nullptr, "bR", "dN"};
+const Kinds kIfRows = {kSuffixIfBody, kSuffixIfFalse, nullptr, nullptr};
+const Kinds kWhileRows = {kSuffixWhileBody, kSuffixWhileFalse, nullptr, nullptr};
+const Kinds kDoEndRows = {nullptr, nullptr, kSuffixEnd, kSuffixDoAgain};
 
 const Kinds* condition_kind(const char* cls) {
-    if (cls[0] == 'I') return &kIfRows;
-    if (cls[0] == 'W') return &kWhileRows;
+    if (cls[0] == kKindIf) return &kIfRows;
+    if (cls[0] == kKindWhile) return &kWhileRows;
     if (strncmp(cls, "}W", 2) == 0) return &kDoEndRows;
     return nullptr;
 }
@@ -73,8 +74,8 @@ void count_logical(const char* cls, int& ands, int& ors) {
         if (*p == '(') depth++;
         if (*p == ')') depth--;
         if (depth != 1) continue;
-        ands += *p == '&';
-        ors += *p == '|';
+        ands += *p == kClassAnd;
+        ors += *p == kClassOr;
     }
 }
 
@@ -93,7 +94,7 @@ void split_condition(const char* line, char op, char* left, char* right) {
 
 bool split_condition_tokens(const char* text, const char* op, char* left, char* right) {
     static TokenList list;
-    split_tokens(text, '\t', 3, list);
+    split_tokens(text, '\t', kTokensAt, list);
     SplitWalk walk;
     char tokens[2][kLineBufferSize];
     size_t len[2] = {0, 0};
@@ -123,7 +124,7 @@ void right_side_check(const char* kind) {
     for (const char* p = kind; *p && *p != '\n'; p++) {
         if (strchr("&+-=OS^abdfimopsx|~", *p))
             warning = Msg::kRightSideSkipped;
-        else if (*p == 'w')
+        else if (*p == kKindW)
             warning = Msg::kMindW;
     }
     if (warning.id != Msg::kNone) report(warning);
@@ -137,13 +138,13 @@ int split_compound(const char* const* rec) {
     if (ands == 0 && ors == 0) return 0;
     bool is_or = ors == 1 && ands == 0;
     bool is_and = ands == 1 && ors == 0;
-    char op = is_or ? '|' : '&';
+    char op = is_or ? kClassOr : kClassAnd;
     if ((!is_or && !is_and) || !sides_well_formed(rec[kClassLine], op)) {
         report(Msg::kBadCondition);
         return 0;
     }
     static SlotRecord left, right;
-    split_condition(rec[kKindLine], is_or ? 'Q' : 'q', left.line[kKindLine], right.line[kKindLine]);
+    split_condition(rec[kKindLine], is_or ? kKindOr : kKindAnd, left.line[kKindLine], right.line[kKindLine]);
     split_condition(rec[kClassLine], op, left.line[kClassLine], right.line[kClassLine]);
     if (!split_condition_tokens(rec[kTextLine], is_or ? "||" : "&&", left.line[kTextLine],
                                 right.line[kTextLine])) {
@@ -153,7 +154,8 @@ int split_compound(const char* const* rec) {
     right_side_check(right.line[kKindLine]);
     const char* jump = is_or ? kinds->or_jump : kinds->and_jump;
     const char* label = is_or ? kinds->or_label : kinds->and_label;
-    int block = atoi(rec[kKindLine]);
+    int block;
+    read_block_number(rec[kKindLine], block);
     int n = 0;
     slot_set(n++, rec, left.line[kKindLine], left.line[kClassLine], left.line[kTextLine]);
     if (jump) {

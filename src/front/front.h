@@ -18,10 +18,7 @@ int pass8_record(PassRecord& rec, bool& again);
 // The steps behind the pass entry points. Each takes the current record as
 // its four lines (header, KindLine, ClassLine, TextLine).
 
-// Pass 4: the class letter of every kind letter, built once.
-void build_class_map();
-extern char g_class_map[256];
-// Writes the KindLine and the ClassLine of a TextLine (each at least
+// Pass 4: writes the KindLine and the ClassLine of a TextLine (each at least
 // kLineBufferSize bytes). On an error it reports a message and returns false.
 bool tokenize_statement(const char* text, char* kind, char* cls);
 

@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "base/diag.h"
+#include "base/text.h"
+#include "forms/label.h"
+#include "forms/letters.h"
+#include "forms/record.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -13,7 +17,7 @@ namespace {
 constexpr int kMaxBlocks = 255;
 
 struct BlockEntry {
-    char open;  // 'I', 'V' or 'W'; 0 once the block is closed
+    char open;  // kKindIf, kKindDo or kKindWhile; 0 once the block is closed
     int level;  // 1 for an outermost block
 };
 
@@ -24,7 +28,8 @@ int g_block_depth;
 // Slot i holds the current record with the block number in front of its KindLine.
 void slot_prefixed(int i, const char* const* rec, int block) {
     char kind[kLineBufferSize];
-    snprintf(kind, sizeof kind, "%3d\t%s", block, rec[kKindLine]);
+    char* letters = put_block_number(kind, block);
+    copy_text(letters, sizeof kind - static_cast<size_t>(letters - kind), rec[kKindLine]);
     slot_set(i, rec, kind, rec[kClassLine], rec[kTextLine]);
 }
 
@@ -39,15 +44,15 @@ int open_block(const char* const* rec, char letter) {
     }
     int n = g_block_count++;
     g_block_table[n] = BlockEntry{letter, ++g_block_depth};
-    if (letter == 'I') {
+    if (letter == kKindIf) {
         slot_prefixed(0, rec, n);
-        slot_label(1, rec, "@", n, "iF");
+        slot_label(1, rec, "@", n, kSuffixIfBody);
         return 2;
     }
-    slot_label(0, rec, "@", n, "cO");
+    slot_label(0, rec, "@", n, kSuffixLoop);
     slot_prefixed(1, rec, n);
-    if (letter == 'V') return 2;
-    slot_label(2, rec, "@", n, "wI");
+    if (letter == kKindDo) return 2;
+    slot_label(2, rec, "@", n, kSuffixWhileBody);
     return 3;
 }
 
@@ -72,10 +77,10 @@ int close_block(const char* const* rec, bool do_end) {
     g_block_depth--;
     g_block_table[i].open = 0;
     int n = 0;
-    if (open == 'W') slot_jump(n++, rec, i, "cO");
+    if (open == kKindWhile) slot_jump(n++, rec, i, kSuffixLoop);
     if (do_end) slot_prefixed(n++, rec, i);
     else slot_from_record(n++, rec);
-    slot_label(n++, rec, "@", i, "bR");
+    slot_label(n++, rec, "@", i, kSuffixEnd);
     return n;
 }
 
@@ -85,9 +90,9 @@ int else_part(const char* const* rec) {
         report(Msg::kElseWithoutOpen);
         return 0;
     }
-    slot_jump(0, rec, i, "bR");
+    slot_jump(0, rec, i, kSuffixEnd);
     slot_from_record(1, rec);
-    slot_label(2, rec, "@", i, "eL");
+    slot_label(2, rec, "@", i, kSuffixElse);
     return 3;
 }
 
@@ -95,8 +100,8 @@ int else_part(const char* const* rec) {
 int loop_jump(const char* const* rec, bool is_break) {
     for (int i = g_block_count - 1; i >= 0; i--) {
         const BlockEntry& b = g_block_table[i];
-        if (b.level <= g_block_depth && (b.open == 'V' || b.open == 'W')) {
-            slot_jump(0, rec, i, is_break ? "bR" : "cO");
+        if (b.level <= g_block_depth && (b.open == kKindDo || b.open == kKindWhile)) {
+            slot_jump(0, rec, i, is_break ? kSuffixEnd : kSuffixLoop);
             return 1;
         }
     }
@@ -113,7 +118,7 @@ int block_depth() { return g_block_depth; }
 
 int label_blocks(const char* const* rec) {
     const char* cls = rec[kClassLine];
-    if (cls[0] == 'I' || cls[0] == 'W' || cls[0] == 'V') return open_block(rec, cls[0]);
+    if (cls[0] == kKindIf || cls[0] == kKindWhile || cls[0] == kKindDo) return open_block(rec, cls[0]);
     if (strncmp(cls, "}W", 2) == 0) return close_block(rec, true);
     if (strcmp(cls, "}E{\n") == 0) return else_part(rec);
     if (strcmp(cls, "}\n") == 0) return close_block(rec, false);

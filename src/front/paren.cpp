@@ -6,6 +6,7 @@
 
 #include "defs/tokens.h"
 #include "base/diag.h"
+#include "forms/letters.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -38,7 +39,7 @@ void split_group_letters(const char* line, char* inner, char* outer) {
 
 bool split_group_tokens(const char* text, char* inner, char* outer) {
     static TokenList list;
-    split_tokens(text, '\t', 3, list);
+    split_tokens(text, '\t', kTokensAt, list);
     GroupWalk walk;
     char tokens[2][kLineBufferSize];
     size_t len[2] = {0, 0};
@@ -59,7 +60,9 @@ bool split_group_tokens(const char* text, char* inner, char* outer) {
     return fits && make_text_line(inner, count[0], tokens[0]) && make_text_line(outer, count[1], tokens[1]);
 }
 
-bool is_condition(const char* cls) { return cls[0] == 'I' || cls[0] == 'W' || strncmp(cls, "}W", 2) == 0; }
+bool is_condition(const char* cls) {
+    return cls[0] == kKindIf || cls[0] == kKindWhile || strncmp(cls, "}W", 2) == 0;
+}
 
 }  // namespace
 

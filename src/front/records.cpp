@@ -1,13 +1,12 @@
 #include "front/records.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/arena.h"
 #include "base/digits.h"
 #include "base/pass.h"
 #include "base/text.h"
+#include "forms/label.h"
 
 SlotRecord (&g_slot)[kSlotCount] = work_buffer<SlotRecord[kSlotCount]>();
 
@@ -15,20 +14,11 @@ namespace {
 
 void copy_line(char* out, const char* in) { copy_text(out, kLineBufferSize, in); }
 
-// "_BBB_suffix": a block label, the block number in at least three digits.
-char* put_block_label(char* p, int block, const char* suffix) {
-    *p++ = '_';
-    if (block >= 0 && block < 100) *p++ = '0';
-    if (block >= 0 && block < 10) *p++ = '0';
-    p = put_decimal(p, block);
-    *p++ = '_';
-    return put_string(p, suffix);
-}
-
-// A token count as "%2d": 0 to 99, right-aligned in two places.
-char* put_count(char* p, int count) {
-    if (count < 10) *p++ = ' ';
-    return put_decimal(p, count);
+// The TextLine "word block-label" of a label or jump record.
+void block_label_line(char* text, const char* word, int block, const char* suffix) {
+    char tokens[32];
+    *put_block_label(put_string(put_string(tokens, word), "\t"), block, suffix) = 0;
+    make_text_line(text, 2, tokens);
 }
 
 }  // namespace
@@ -51,18 +41,16 @@ void slot_set(int i, CurrentRecord rec, const char* kind, const char* cls, const
 }
 
 void slot_label(int i, CurrentRecord rec, const char* letters, int block, const char* suffix) {
-    char kind[8], text[32];
+    char kind[8], text[kLineBufferSize];
     copy_text(kind, sizeof kind - 1, letters);
     strcat(kind, "\n");
-    char* p = put_block_label(put_string(text, " 2\t#lbl\t"), block, suffix);
-    memcpy(p, "\n", 2);
+    block_label_line(text, "#lbl", block, suffix);
     slot_set(i, rec, kind, kind, text);
 }
 
 void slot_jump(int i, CurrentRecord rec, int block, const char* suffix) {
-    char text[32];
-    char* p = put_block_label(put_string(text, " 2\tgoto\t"), block, suffix);
-    memcpy(p, "\n", 2);
+    char text[kLineBufferSize];
+    block_label_line(text, "goto", block, suffix);
     slot_set(i, rec, "Of\n", "Of\n", text);
 }
 
@@ -88,20 +76,4 @@ int write_slots_or_current(int n, CurrentRecord rec) {
     }
     write_slots(n);
     return n;
-}
-
-int text_count(const char* text) { return atoi(text); }
-
-bool make_text_line(char* out, int count, const char* tokens) {
-    size_t k = strlen(tokens);
-    if (count < 0 || count > 99 || 4 + k >= kLineBufferSize) {
-        // Out of range: written cut to the buffer as before, and refused.
-        snprintf(out, kLineBufferSize, "%2d%s%s\n", count, count > 0 ? "\t" : "", tokens);
-        return false;
-    }
-    char* p = put_count(out, count);
-    if (count > 0) *p++ = '\t';
-    memcpy(p, tokens, k);
-    memcpy(p + k, "\n", 2);
-    return true;
 }

@@ -1,12 +1,10 @@
-// The four-line statement records of passes 4 to 8 and the output slots in
-// which passes 5 to 8 build the records they write instead of the current one.
+// The output slots in which passes 5 to 8 build the statement records
+// (forms/record.h) they write instead of the current one.
 #pragma once
 #include <cstddef>
 
 #include "base/arena.h"
-
-// Line indices of a statement record.
-enum RecordLine { kHeader = 0, kKindLine = 1, kClassLine = 2, kTextLine = 3, kRecordLines = 4 };
+#include "forms/record.h"
 
 // One held or generated record. Every line ends with a line feed.
 struct SlotRecord {
@@ -29,7 +27,7 @@ void slot_from_record(int i, CurrentRecord rec);
 void slot_set(int i, CurrentRecord rec, const char* kind, const char* cls, const char* text);
 
 // Slot i becomes a label record "#lbl _NNN_sx" ("@" or "@f" letters) or a
-// jump record "goto _NNN_sx" with the current header.
+// jump record "goto _NNN_sx" with the current header (forms/label.h).
 void slot_label(int i, CurrentRecord rec, const char* letters, int block, const char* suffix);
 void slot_jump(int i, CurrentRecord rec, int block, const char* suffix);
 
@@ -40,10 +38,3 @@ void write_slot(int i);
 // Writes slots 0 to n-1, or the current record unchanged when n is 0;
 // returns the records written.
 int write_slots_or_current(int n, CurrentRecord rec);
-
-// The token count at the front of a TextLine ("%2d").
-int text_count(const char* text);
-
-// Builds a TextLine from a token count and the tokens already joined by
-// tabs (without line feed). Returns false when it would not fit in a line.
-bool make_text_line(char* out, int count, const char* tokens);

@@ -1,4 +1,5 @@
-// Pass 4: every token of a statement gets a kind letter and a class letter.
+// Pass 4: every token of a statement gets a kind letter and a class letter
+// (forms/letters.h).
 #include <cstdio>
 #include <cstring>
 
@@ -7,28 +8,13 @@
 #include "base/diag.h"
 #include "base/text.h"
 #include "front/front.h"
+#include "forms/letters.h"
+#include "forms/operand.h"
+#include "forms/record.h"
 #include "front/records.h"
 #include "source/charcheck.h"
 
-char g_class_map[256];
-
 namespace {
-
-struct ClassRow {
-    char cls;
-    const char* kinds;
-};
-
-// The class letter of each kind letter; '_' for every letter not listed.
-const ClassRow kClassRows[] = {
-    {'D', "0123456789BXYZw"},
-    {'=', "=abdimopx"},
-    {'?', "<>egln"},
-    {'$', "&+-^|~Ss"},
-    {'&', "q"},
-    {'|', "Q"},
-};
-const char kSelfClass[] = "(){}@CEIKNOPRTVWf";
 
 struct WordKind {
     const char* word;
@@ -37,21 +23,24 @@ struct WordKind {
 
 // Operators, matched as whole tokens.
 constexpr WordKind kOperators[] = {
-    {"=", '='},  {"==", 'e'}, {"+=", 'p'}, {"-=", 'm'}, {"++", 'i'}, {"--", 'd'}, {">=", 'l'},
-    {"=>", 'l'}, {"<=", 'g'}, {"=<", 'g'}, {"!=", 'n'}, {">", '>'},  {"<", '<'},  {"&=", 'a'},
-    {"^=", 'x'}, {"|=", 'o'}, {"&", '&'},  {"^", '^'},  {"|", '|'},  {"+", '+'},  {"-", '-'},
-    {"&&", 'q'}, {"||", 'Q'}, {"->", 'b'}, {"~", '~'},  {">>", 'S'}, {"<<", 's'},
+    {"=", kKindAssign},     {"==", kKindEqual},       {"+=", kKindAddAssign},  {"-=", kKindSubAssign},
+    {"++", kKindIncrement}, {"--", kKindDecrement},   {">=", kKindAtLeast},    {"=>", kKindAtLeast},
+    {"<=", kKindAtMost},    {"=<", kKindAtMost},      {"!=", kKindNotEqual},   {">", kKindGreater},
+    {"<", kKindLess},       {"&=", kKindAndAssign},   {"^=", kKindXorAssign},  {"|=", kKindOrAssign},
+    {"&", kKindBitAnd},     {"^", kKindBitXor},       {"|", kKindBitOr},       {"+", kKindPlus},
+    {"-", kKindMinus},      {"&&", kKindAnd},         {"||", kKindOr},         {"->", kKindAssignTo},
+    {"~", kKindComplement}, {">>", kKindShiftRight},  {"<<", kKindShiftLeft},
 };
 
 // Words of the statement language.
 constexpr WordKind kKeywords[] = {
-    {"w", 'w'},  {"do", 'V'},    {"while", 'W'},    {"if", 'I'},
-    {"else", 'E'}, {"break", 'K'}, {"continue", 'C'},
+    {"w", kKindW},         {"do", kKindDo},       {"while", kKindWhile},       {"if", kKindIf},
+    {"else", kKindElse},   {"break", kKindBreak}, {"continue", kKindContinue},
 };
 
 // Directive tokens; the last two end the letters of the statement.
 constexpr WordKind kDirectives[] = {
-    {"#cnf", 'N'}, {"#lbl", '@'}, {"#print", 'P'}, {"#dat", 'T'}, {"#org", 'R'},
+    {"#cnf", kKindConfig}, {"#lbl", kKindLabel}, {"#print", kKindPrint}, {"#dat", kKindData}, {"#org", kKindOrigin},
 };
 
 // A token of the statement line, where it stands: the line is not copied.
@@ -66,15 +55,15 @@ bool ends_line(char c) { return c == '\n' || c == 0; }
 constexpr ByteSet kTokenEnds("\t\n");
 
 // The tokens of a statement line, taken one at a time: the line from its
-// fourth byte up to the line feed, split at tabs. Two tabs in a row make an
+// first token up to the line feed, split at tabs. Two tabs in a row make an
 // empty token; a tab right before the line feed begins none.
 struct TokenWalk {
     const char* next;  // where the next token starts; null after the last
 };
 
 void start_tokens(const char* text, TokenWalk& walk) {
-    bool any = text[0] && text[1] && text[2] && !ends_line(text[3]);
-    walk.next = any ? text + 3 : nullptr;
+    bool any = text[0] && text[1] && text[2] && !ends_line(text[kTokensAt]);
+    walk.next = any ? text + kTokensAt : nullptr;
 }
 
 bool next_token(TokenWalk& walk, Token& token) {
@@ -133,7 +122,7 @@ char find_kind(const KindTable& table, Token token) {
 
 // Remembered operand tokens of one numbering scope.
 struct OperandSlots {
-    Token token[4];
+    Token token[kNumberedOperands];
     int used;
 };
 
@@ -149,7 +138,7 @@ bool same_bytes(Token a, Token b) { return a.n == b.n && memcmp(a.p, b.p, a.n) =
 char operand_digit(OperandSlots& slots, Token token, char first) {
     for (int i = 0; i < slots.used; i++)
         if (same_bytes(slots.token[i], token)) return static_cast<char>(first + i);
-    if (slots.used == 4) return 0;
+    if (slots.used == kNumberedOperands) return 0;
     slots.token[slots.used] = token;
     return static_cast<char>(first + slots.used++);
 }
@@ -165,44 +154,53 @@ const char* token_text(Token token) {
 
 enum TokenResult { kLetter, kStop, kFault };
 
+// The kind letter of a resolved operand; kLetter with kind 0 for a token of
+// no operand's shape.
+TokenResult kind_of_operand(Token token, Scope& scope, char& kind) {
+    OperandShape shape = operand_shape(token.p, token.n);
+    bool wide = shape == kWideShape;
+    switch (shape) {
+    case kLiteralShape: kind = kKindLiteral; return kLetter;
+    case kWideLiteralShape: kind = kKindWideLiteral; return kLetter;
+    case kBitShape: kind = kKindBit; return kLetter;
+    case kLiteralBitShape:
+        report(Msg::kBitdefAsConstant);
+        return kFault;
+    case kRegisterShape:
+    case kWideShape:
+        kind = operand_digit(wide ? scope.wide : scope.reg, token, wide ? kKindWide : kKindRegister);
+        if (kind) return kLetter;
+        report(wide ? PlainMessage(Msg::kExpression1) : PlainMessage(Msg::kExpression2));
+        return kFault;
+    case kNotOperand: break;
+    }
+    kind = 0;
+    return kLetter;
+}
+
 // Decides the kind letter of one token; kStop ends the letters of the line.
 TokenResult kind_of_token(Token token, Scope& scope, char& kind) {
     size_t len = token.n;
     unsigned char first = static_cast<unsigned char>(len ? token.p[0] : 0);
     if (first == '#') {
         kind = find_kind(kDirectiveTable, token);
-        if (kind == 'T' || kind == 'R') return kStop;
+        if (kind == kKindData || kind == kKindOrigin) return kStop;
         if (kind) return kLetter;
-        if (len == 9 || len == 5) {
-            kind = len == 9 ? 'X' : 'Y';
-            return kLetter;
-        }
-        if (len == 7 && token.p[5] == '.') {
-            report(Msg::kBitdefAsConstant);
-            return kFault;
-        }
-    } else if (first == '%' && (len == 9 || len == 5)) {
-        bool wide = len == 9;
-        kind = operand_digit(wide ? scope.wide : scope.reg, token, wide ? '5' : '0');
-        if (kind) return kLetter;
-        report(wide ? PlainMessage(Msg::kExpression1) : PlainMessage(Msg::kExpression2));
-        return kFault;
-    } else if (first == '%' && len == 7) {
-        kind = 'B';
-        return kLetter;
     }
+    TokenResult operand = kind_of_operand(token, scope, kind);
+    if (operand != kLetter || kind) return operand;
     if (g_char_class[first] & kBitOperator) {
         kind = find_kind(kOperatorTable, token);
         if (kind) return kLetter;
     }
     if (g_char_class[first] & kBitNameStart) {
         kind = find_kind(kKeywordTable, token);
-        if (!kind) kind = is_mnemonic_code(reserved_word_code(token_text(token))) ? 'O' : 'f';
+        if (!kind) kind = is_mnemonic_code(reserved_word_code(token_text(token))) ? kKindMnemonic : kKindName;
         return kLetter;
     }
     if ((g_char_class[first] & kBitBracket) && len == 1 && strchr("{}()", first)) {
         kind = static_cast<char>(first);
-        if (first == ')') scope.clear();
+        if (first == kKindClose) scope.clear();
         return kLetter;
     }
     report(Msg::kUnreadableToken, token_text(token));
@@ -227,9 +225,9 @@ int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
             continue;
         }
         kind[n] = letter;
-        cls[n++] = g_class_map[static_cast<unsigned char>(letter)];
-        open += letter == '(';
-        close += letter == ')';
+        cls[n++] = class_letter(letter);
+        open += letter == kKindOpen;
+        close += letter == kKindClose;
         if (r == kStop) break;
     }
     kind[n] = cls[n] = '\n';
@@ -243,32 +241,22 @@ int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
 
 }  // namespace
 
-void build_class_map() {
-    memset(g_class_map, '_', sizeof g_class_map);
-    for (const ClassRow& row : kClassRows)
-        for (const char* k = row.kinds; *k; k++) g_class_map[static_cast<unsigned char>(*k)] = row.cls;
-    for (const char* k = kSelfClass; *k; k++) g_class_map[static_cast<unsigned char>(*k)] = *k;
-}
-
 bool tokenize_statement(const char* text, char* kind, char* cls) {
     bool ok;
     statement_letters(text, kind, cls, ok);
     return ok;
 }
 
-void pass4_prepare() {
-    build_pass2_classes();
-    build_class_map();
-}
+void pass4_prepare() { build_pass2_classes(); }
 
 int pass4_record(PassRecord& rec, bool&) {
     static auto& kind = work_buffer<char[kLineBufferSize]>();
     static auto& cls = work_buffer<char[kLineBufferSize]>();
     bool ok;
-    size_t n = static_cast<size_t>(statement_letters(rec.line[1], kind, cls, ok)) + 1;
-    write_line(rec.line[0]);
+    size_t n = static_cast<size_t>(statement_letters(rec.line[kSourceText], kind, cls, ok)) + 1;
+    write_line(rec.line[kSourceHeader]);
     write_line_n(kind, n);
     write_line_n(cls, n);
-    write_line(rec.line[1]);
+    write_line(rec.line[kSourceText]);
     return 1;
 }

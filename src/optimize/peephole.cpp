@@ -1,8 +1,9 @@
 // The peephole rewrites of pass 10, made in place in the stream being
 // written. A rewritten instruction goes over the start of its own line; an
 // instruction no longer needed becomes a marker line of dashes, which the
-// assembler keeps in the listing but gives no program word. The ten blanks
-// behind every copied line are the room that a longer replacement needs.
+// assembler keeps in the listing but gives no program word. The blanks
+// behind every copied line are the room that a longer replacement needs
+// (forms/instruction.h).
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,10 @@
 #include "codegen/codegen.h"
 #include "base/arena.h"
 #include "base/text.h"
+#include "forms/header.h"
+#include "forms/instruction.h"
+#include "forms/label.h"
+#include "forms/operand.h"
 #include "optimize/optimize.h"
 
 namespace {
@@ -18,10 +23,7 @@ constexpr size_t kWordSize = kLineBufferSize + 16;
 
 // One word of a line, where it stands in the stream: compared in place,
 // never copied.
-struct Word {
-    const char* p;
-    size_t n;
-};
+using Word = LineWord;
 
 // The first three words of a line, split at blanks and tabs. A word is split
 // only when it is asked for: most lines are decided by their first word.
@@ -33,10 +35,6 @@ struct LineWords {
 
 char* line_at(uint32_t at) { return reinterpret_cast<char*>(g_arena) + at; }
 
-// The bytes that end a word: blank, tab, line feed (and the zero).
-constexpr ByteSet kWordEnds(" \t\n");
-bool ends_word(char c) { return kWordEnds[c]; }
-
 void start_words(const char* line, LineWords& out) {
     out.rest = line;
     out.split = 0;
@@ -44,14 +42,7 @@ void start_words(const char* line, LineWords& out) {
 
 // Word i (0 to 2) of the line; a line with fewer words gives empty ones.
 Word word(LineWords& lw, int i) {
-    while (lw.split <= i) {
-        const char* p = lw.rest;
-        while (*p == ' ' || *p == '\t') p++;
-        size_t n = 0;
-        while (!ends_word(p[n])) n++;
-        lw.w[lw.split++] = Word{p, n};
-        lw.rest = p + n;
-    }
+    while (lw.split <= i) lw.w[lw.split++] = next_line_word(lw.rest);
     return lw.w[i];
 }
 
@@ -89,8 +80,8 @@ struct Peephole {
     uint32_t first, second;   // the lines that started the pattern
     const char* flipped_skip; // the skip that tests the other way: "btfsc" or "btfss"
     char store[kWordSize];    // the register of the zero store
-    char if_label[8];         // the block's "_iF" label
-    char end_label[8];        // the block's "_bR" label
+    char if_label[8];         // the block's iF label
+    char end_label[8];        // the block's bR label
     bool after_skip;          // the last instruction line was a skip
 };
 
@@ -145,8 +136,17 @@ void zero_store() {
     overwrite(g_peep.second, kMarker11);
 }
 
-// "goto _nnn_iN": the jump out of an if whose condition is false.
-bool is_if_false_label(Word w) { return w.n == 7 && w.p[0] == '_' && w.p[5] == 'i' && w.p[6] == 'N'; }
+// "goto _nnn_iN": the jump out of an if whose condition is false. (Only the
+// first "_" of the form is looked at.)
+bool is_if_false_label(Word w) {
+    return w.n == kBlockLabelLength && w.p[0] == '_' && is(Word{w.p + kSuffixAt, 2}, kSuffixIfFalse);
+}
+
+// The label of the same block with another suffix, as text.
+void sibling_label(char* out, Word name, const char* suffix) {
+    memcpy(out, name.p, kSuffixAt);
+    memcpy(out + kSuffixAt, suffix, 3);
+}
 
 void single_instruction_if() {
     overwrite(g_peep.first, g_peep.flipped_skip);
@@ -169,17 +169,14 @@ void step_state(uint32_t at, const char* line, LineWords& w) {
         g_peep.state = kAfterZeroStore;
         return;
     case kAfterZeroStore:
-        if (line[0] == '-') return;  // a marker line is no instruction
+        if (is_marker(line)) return;  // a marker line is no instruction
         if (overwrites_w(w)) zero_store();
         return examine(at, w);
     case kAfterSkip:
         g_peep.second = at;
         if (!is(word(w, 0), "goto") || !is_if_false_label(word(w, 1))) return examine(at, w);
-        copy_word(g_peep.if_label, word(w, 1));
-        g_peep.if_label[6] = 'F';
-        copy_word(g_peep.end_label, word(w, 1));
-        g_peep.end_label[5] = 'b';
-        g_peep.end_label[6] = 'R';
+        sibling_label(g_peep.if_label, word(w, 1), kSuffixIfBody);
+        sibling_label(g_peep.end_label, word(w, 1), kSuffixEnd);
         g_peep.state = kAfterSkipGoto;
         return;
     case kAfterSkipGoto:
@@ -189,7 +186,7 @@ void step_state(uint32_t at, const char* line, LineWords& w) {
             examine(at, w);
         return;
     case kAfterIfLabel:
-        if (line[0] == '#' || line[0] == '-' || is_skip(word(w, 0)))
+        if (line[0] == '#' || is_marker(line) || is_skip(word(w, 0)))
             examine(at, w);
         else
             g_peep.state = kAfterBody;  // the one instruction of the body
@@ -218,19 +215,10 @@ void peephole_step(uint32_t at) {
     start_words(line, w);
     step_state(at, line, w);
     // Labels, directives and marker lines give no word and skip nothing.
-    if (line[0] != '#' && line[0] != '-') g_peep.after_skip = may_skip(word(w, 0));
+    if (line[0] != '#' && !is_marker(line)) g_peep.after_skip = may_skip(word(w, 0));
 }
 
 namespace {
-
-// The line count K at the start of a group header "K file line".
-int group_line_count(const char* header) {
-    const char* p = header;
-    while (*p == ' ' || *p == '\t') p++;
-    int k = 0;
-    for (; *p >= '0' && *p <= '9' && k < 100000; p++) k = 10 * k + (*p - '0');
-    return k;
-}
 
 uint32_t next_line(uint32_t at) { return at + static_cast<uint32_t>(strlen(line_at(at))) + 1; }
 
@@ -368,7 +356,7 @@ constexpr uint32_t kNoLine = 0;  // the stream never starts at offset 0
 uint32_t word_line_from(uint32_t at) {
     for (; at < g_sweep.end; at = next_line(at)) {
         const char* line = line_at(at);
-        if (line[0] == '-' || is_group_header(line)) continue;
+        if (is_marker(line) || is_group_header(line)) continue;
         if (line[0] != '#') return at;
         LineWords w;
         start_words(line, w);
@@ -382,14 +370,11 @@ uint32_t word_line_from(uint32_t at) {
 
 uint32_t word_line_after(uint32_t at) { return word_line_from(next_line(at)); }
 
-bool is_system_label(Word w) { return w.n == 7 && w.p[0] == '_' && w.p[4] == '_'; }
-
-// The same block label with other final letters.
-uint32_t find_sibling(Word name, const char* letters) {
+// The same block label with another suffix.
+uint32_t find_sibling(Word name, const char* suffix) {
     char other[8];
-    memcpy(other, name.p, 5);
-    memcpy(other + 5, letters, 3);
-    return find_placed(Word{other, 7});
+    sibling_label(other, name, suffix);
+    return find_placed(Word{other, kBlockLabelLength});
 }
 
 // Where a goto at `at` lands, as the assembler resolves it: a block label
@@ -397,16 +382,13 @@ uint32_t find_sibling(Word name, const char* letters) {
 // label by name. kNoLine for local and relative jumps and addresses.
 uint32_t jump_target(uint32_t at, Word target) {
     uint32_t placed = find_placed(target);
-    if (!is_system_label(target)) return placed;
+    if (!is_block_label(target.p, target.n)) return placed;
     if (placed > at) return placed;
-    Word letters{target.p + 5, 2};
-    if (is(letters, "iN")) {
-        uint32_t e = find_sibling(target, "eL");
-        return e ? e : find_sibling(target, "bR");
-    }
-    if (is(letters, "wN")) return find_sibling(target, "bR");
-    if (is(letters, "dN")) return find_sibling(target, "cO");
-    return placed;
+    const char* const* fallbacks = fallback_suffixes(target.p + kSuffixAt);
+    if (!*fallbacks) return placed;
+    for (; *fallbacks; fallbacks++)
+        if (uint32_t line = find_sibling(target, *fallbacks)) return line;
+    return kNoLine;
 }
 
 // What one instruction does with Z.
@@ -421,7 +403,7 @@ enum ZUse {
 // The register (and bit, -1 when none) of a file or bit instruction.
 bool register_operand(LineWords& w, const OpcodeRow& row, int& reg, int& bit) {
     Word a = word(w, 1);
-    OperandForm form;
+    OperandValue form;
     if (!read_operand(a.p, a.n, form)) return false;
     reg = form.value & 0x7F;  // the bank bits are not part of the word
     bit = form.bit;
@@ -539,7 +521,8 @@ void rewrite(const Candidate& c) {
 }  // namespace
 
 void peephole_incdec(uint32_t start, uint32_t end) {
-    snprintf(g_sweep.z_bit, sizeof g_sweep.z_bit, "%%%04X.%d", g_status_bits.status_address, g_status_bits.z_bit);
+    *put_operand(g_sweep.z_bit, kRegisterPrefix, static_cast<uint32_t>(g_status_bits.status_address), kOperandDigits,
+                 g_status_bits.z_bit) = 0;
     g_sweep.open.open = false;
     g_sweep.candidates = 0;
     g_sweep.placed = 0;
@@ -547,7 +530,9 @@ void peephole_incdec(uint32_t start, uint32_t end) {
     memset(g_sweep.label, 0, sizeof g_sweep.label);
     uint32_t at = start;
     while (at < end) {
-        int lines = group_line_count(line_at(at));
+        int lines;
+        SourcePos pos;
+        read_group_header(line_at(at), lines, pos);
         at = next_line(at);
         for (int i = 0; i < lines && at < end; i++) {
             collect_line(at);

@@ -9,6 +9,7 @@
 #include "base/diag.h"
 #include "base/output.h"
 #include "base/text.h"
+#include "forms/header.h"
 #include "output/object.h"
 #include "base/file_table.h"
 #include "source/source.h"
@@ -59,8 +60,9 @@ int peek_record(int file, int line) {
     PassStream probe = g_list.stream;
     char header[kLineBufferSize];
     stream_read(probe, header);
-    int count = 0, f = -1, l = -1;
-    if (sscanf(header, "%d %d %d", &count, &f, &l) != 3 || f != file || l != line) return -1;
+    int count;
+    SourcePos pos;
+    if (!read_group_header(header, count, pos) || pos.file != file || pos.line != line) return -1;
     return count;
 }
 
@@ -68,7 +70,7 @@ int peek_record(int file, int line) {
 int take_header(int count) {
     stream_read(g_list.stream, g_list.generated);
     g_list.units_left--;
-    int lines = count > 0 ? count : 1;
+    int lines = group_body_lines(count);
     return lines < g_list.units_left ? lines : g_list.units_left;
 }
 

@@ -6,10 +6,10 @@
 
 #include "base/arena.h"
 #include "base/diag.h"
-#include "base/digits.h"
 #include "base/output.h"
 #include "base/pass.h"
 #include "base/run_state.h"
+#include "forms/header.h"
 #include "source/charcheck.h"
 #include "base/file_table.h"
 #include "source/source.h"
@@ -145,9 +145,8 @@ void check_length(int len, SourcePos pos) {
 
 // Writes the record of one kept line and reports its fault, if any.
 void write_record(SourcePos pos, const char* line) {
-    char header[32];
-    const int numbers[2] = {pos.file, pos.line};
-    write_line_n(header, static_cast<size_t>(put_numbers_line(header, numbers, 2) - header));
+    char header[kHeaderSize];
+    write_line_n(header, static_cast<size_t>(put_record_header(header, pos) - header));
     int n = normalize_line(line, g_p1.normalized);
     if (n >= 0)
         write_line_n(g_p1.normalized, static_cast<size_t>(n));

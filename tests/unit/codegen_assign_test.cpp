@@ -7,6 +7,7 @@
 
 #include "codegen/codegen.h"
 #include "codegen/shape_template.h"
+#include "forms/letters.h"
 #include "base/arena.h"
 #include "base/output.h"
 #include "base/pass.h"
@@ -20,15 +21,6 @@ std::string cp932(const char* utf8) {
     char buf[kMessageSize];
     utf8_to_cp932(utf8, buf, sizeof buf);
     return buf;
-}
-
-// The class letter of a kind letter, as the front end maps it.
-char class_of(char kind) {
-    if (strchr("0123456789BXYZw", kind)) return 'D';
-    if (strchr("=abdimopx", kind)) return '=';
-    if (strchr("&+-^|~Ss", kind)) return '$';
-    if (strchr("<>egln", kind)) return '?';
-    return kind;
 }
 
 struct Result {
@@ -55,7 +47,7 @@ Result translate(const char* kind, const char* tokens, const char* classes = nul
         count++;
         p = end;
     }
-    for (const char* k = kind; *k; k++) cls += class_of(*k);
+    for (const char* k = kind; *k; k++) cls += class_letter(*k);
     snprintf(g_buf[0], kLineBufferSize, "0 12\n");
     snprintf(g_buf[1], kLineBufferSize, "%s\n", kind);
     snprintf(g_buf[2], kLineBufferSize, "%s\n", classes ? classes : cls.c_str());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codegen/codegen.h"
+#include "forms/letters.h"
 #include "base/diag.h"
 #include "base/output.h"
 #include "diag_helpers.h"
@@ -12,14 +13,6 @@ namespace {
 
 char g_lines[4][1024];
 
-// The class letter of a kind letter, as the tokenizer maps them.
-char class_of(char kind) {
-    if (strchr("0123456789BXYZw", kind)) return 'D';
-    if (strchr("<>egln", kind)) return '?';
-    if (strchr("=abdimopx", kind)) return '=';
-    return kind;
-}
-
 // Translates a condition record of block `block` whose KindLine letters are
 // `kinds` and whose tokens are the blank-separated `tokens`. Returns the
 // generated lines joined by "; ", or the message when one was set.
@@ -27,7 +20,7 @@ std::string condition(int block, const char* kinds, const char* tokens) {
     snprintf(g_lines[0], sizeof g_lines[0], "0 12\n");
     snprintf(g_lines[1], sizeof g_lines[1], "%3d\t%s\n", block, kinds);
     size_t n = strlen(kinds);
-    for (size_t i = 0; i < n; i++) g_lines[2][i] = class_of(kinds[i]);
+    for (size_t i = 0; i < n; i++) g_lines[2][i] = class_letter(kinds[i]);
     g_lines[2][n] = '\n';
     g_lines[2][n + 1] = 0;
     std::string text;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "forms/letters.h"
 #include "front_harness.h"
 
 using namespace front_test;
@@ -75,14 +76,13 @@ TEST(TokenizeStatement, EmptyTokenListGivesEmptyLines) {
 }
 
 TEST(ClassMap, UnlistedLettersMapToUnderscore) {
-    build_class_map();
-    EXPECT_EQ(g_class_map[static_cast<unsigned char>('Z')], 'D');
-    EXPECT_EQ(g_class_map[static_cast<unsigned char>('4')], 'D');
-    EXPECT_EQ(g_class_map[static_cast<unsigned char>('q')], '&');
-    EXPECT_EQ(g_class_map[static_cast<unsigned char>('&')], '$');
-    EXPECT_EQ(g_class_map[static_cast<unsigned char>('@')], '@');
-    EXPECT_EQ(g_class_map[static_cast<unsigned char>('A')], '_');
-    EXPECT_EQ(g_class_map[0], '_');
+    EXPECT_EQ(class_letter('Z'), 'D');
+    EXPECT_EQ(class_letter('4'), 'D');
+    EXPECT_EQ(class_letter('q'), '&');
+    EXPECT_EQ(class_letter('&'), '$');
+    EXPECT_EQ(class_letter('@'), '@');
+    EXPECT_EQ(class_letter('A'), '_');
+    EXPECT_EQ(class_letter(0), '_');
 }
 
 TEST(Pass4, WritesHeaderLettersAndTextAndReportsErrors) {

@@ -1,0 +1,66 @@
+#include "forms/record.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/arena.h"
+#include "base/digits.h"
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A number at p, right-aligned in `width` places as "%*d" writes it.
+char* put_aligned(char* p, int value, int width) {
+    char digits[12];
+    int n = static_cast<int>(put_decimal(digits, value) - digits);
+    for (; n < width; width--) *p++ = ' ';
+    memcpy(p, digits, static_cast<size_t>(n));
+    return p + n;
+}
+
+// A decimal number as atoi reads it. The numbers of these lines (blanks,
+// at most four digits) are read here; any other form is left to atoi.
+int read_decimal(const char* text) {
+    int i = 0;
+    while (text[i] == ' ') i++;
+    int value = 0, digits = 0;
+    for (; digits < 4 && is_digit(text[i + digits]); digits++) value = value * 10 + (text[i + digits] - '0');
+    return digits > 0 && !is_digit(text[i + digits]) ? value : atoi(text);
+}
+
+}  // namespace
+
+char* put_token_count(char* p, int count) { return put_aligned(p, count, 2); }
+
+int text_count(const char* text) { return read_decimal(text); }
+
+bool make_text_line(char* out, int count, const char* tokens) {
+    size_t k = strlen(tokens);
+    if (count < 0 || count > kMaxTextCount || kTokensAt + 1 + k >= kLineBufferSize) {
+        // Out of range: written cut to the buffer as before, and refused.
+        snprintf(out, kLineBufferSize, "%2d%s%s\n", count, count > 0 ? "\t" : "", tokens);
+        return false;
+    }
+    char* p = put_token_count(out, count);
+    if (count > 0) *p++ = '\t';
+    memcpy(p, tokens, k);
+    memcpy(p + k, "\n", 2);
+    return true;
+}
+
+char* put_block_number(char* p, int block) {
+    p = put_aligned(p, block, 3);
+    *p++ = '\t';
+    return p;
+}
+
+const char* read_block_number(const char* kind, int& block) {
+    block = read_decimal(kind);
+    const char* p = kind;
+    while (*p == ' ') p++;
+    if (!is_digit(*p)) return nullptr;
+    while (is_digit(*p)) p++;
+    return *p == ' ' || *p == '\t' ? p + 1 : nullptr;
+}

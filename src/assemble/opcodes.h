@@ -33,6 +33,7 @@ struct OpcodeRow {
     OperandClass operands;
     unsigned char sets;  // StatusEffect bits
     Flow flow;
+    bool loads_w;  // gives W a value that does not depend on W's old one
 };
 
 // The row of a mnemonic given in any letter case; null for any other word.

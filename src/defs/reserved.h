@@ -1,10 +1,22 @@
-// Reserved words: the PIC mnemonics, the directive words and the byte selectors.
+// Reserved words: the PIC mnemonics (the instruction table's own rows), the
+// directive words and the byte selectors, and a word ending in ":" that
+// defines a label. None of them may be a name; letter case is ignored.
 #pragma once
 
-// 1..36 a mnemonic (3 is not used), 101..115 a directive word (without "#"),
-// 150 "low"/"lo", 151 "high"/"hi", 255 a word of two or more characters
-// ending with ":", 0 anything else. Letter case is ignored.
-int reserved_word_code(const char* word);
+struct OpcodeRow;
 
-inline bool is_mnemonic_code(int code) { return code >= 1 && code <= 99; }
-inline bool is_directive_code(int code) { return code >= 101 && code <= 149; }
+enum ReservedKind {
+    kNotReserved,
+    kMnemonicWord,   // an instruction: `opcode` is its row
+    kDirectiveWord,  // DEF, CHAR, INT ... written without its "#"
+    kSelectorWord,   // low, lo, high, hi
+    kLabelWord,      // two or more characters ending in ":"
+};
+
+struct Reserved {
+    ReservedKind kind;
+    const OpcodeRow* opcode;  // for kMnemonicWord
+};
+
+Reserved reserved_word(const char* word);
+inline bool is_reserved(const char* word) { return reserved_word(word).kind != kNotReserved; }

@@ -259,9 +259,9 @@ void handle_hash(const char* w) {
 }
 
 void handle_word(const char* w) {
-    int code = reserved_word_code(w);
+    Reserved r = reserved_word(w);
     g_r.i++;
-    if (code == 255) {
+    if (r.kind == kLabelWord) {
         if (g_r.t->count != 1) {
             report(Msg::kLabelLine);
             return;
@@ -273,22 +273,23 @@ void handle_word(const char* w) {
         write_label("#lbl", name);
         return;
     }
-    if (is_mnemonic_code(code)) {
+    if (r.kind == kMnemonicWord) {
         g_r.mnemonic = g_r.i - 1;
         write_token(w);
         g_r.after_mnemonic = g_r.count;
-        if (code == 11 || code == 12) g_r.jump = true;  // CALL, GOTO
+        // A number after GOTO or CALL is an address and stays as written.
+        if (r.opcode->flow == kFlowJump || r.opcode->flow == kFlowCall) g_r.jump = true;
         return;
     }
-    if (code == 150 || code == 151) {
+    if (r.kind == kSelectorWord) {
         report(Msg::kSelectorWord);
         return;
     }
-    if (is_directive_code(code)) {
+    if (r.kind == kDirectiveWord) {
         report(Msg::kDirectiveWordUsed, w);
         return;
     }
-    resolve_operand(w, code == 0);
+    resolve_operand(w, true);
 }
 
 void handle_token() {

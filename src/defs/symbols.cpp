@@ -36,7 +36,7 @@ void clear_symbols() {
 }
 
 int find_symbol(const char* name, SymbolRecord& found) {
-    if (reserved_word_code(name) != 0) return kSymbolReserved;
+    if (is_reserved(name)) return kSymbolReserved;
     return find_unreserved_symbol(name, found);
 }
 

@@ -195,7 +195,7 @@ TokenResult kind_of_token(Token token, Scope& scope, char& kind) {
     }
     if (g_char_class[first] & kBitNameStart) {
         kind = find_kind(kKeywordTable, token);
-        if (!kind) kind = is_mnemonic_code(reserved_word_code(token_text(token))) ? kKindMnemonic : kKindName;
+        if (!kind) kind = reserved_word(token_text(token)).kind == kMnemonicWord ? kKindMnemonic : kKindName;
         return kLetter;
     }
     if ((g_char_class[first] & kBitBracket) && len == 1 && strchr("{}()", first)) {

@@ -49,11 +49,13 @@ TEST(TokensToLine, WritesCountAndTabs) {
 TEST(ReservedWordCode, Cases) {
     struct Case {
         const char* word;
-        int code;
+        ReservedKind kind;
     } cases[] = {
-        {"movwf", 2}, {"Movwf", 2}, {"MOVWF", 2}, {"Low", 150}, {"HI", 151}, {":", 0},
-        {"x:", 255},  {"CALL:", 255}, {"RETLW", 8}, {"RETURN", 35}, {"CLR", 0}, {"MOVWF2", 0},
-        {"xLOW", 0},  {"sleep", 36}, {"dorg", 115}, {"def", 101}, {"", 0},
+        {"movwf", kMnemonicWord}, {"Movwf", kMnemonicWord}, {"MOVWF", kMnemonicWord}, {"Low", kSelectorWord},
+        {"HI", kSelectorWord},    {":", kNotReserved},      {"x:", kLabelWord},       {"CALL:", kLabelWord},
+        {"RETLW", kMnemonicWord}, {"RETURN", kMnemonicWord}, {"CLR", kNotReserved},   {"MOVWF2", kNotReserved},
+        {"xLOW", kNotReserved},   {"sleep", kMnemonicWord}, {"dorg", kDirectiveWord}, {"def", kDirectiveWord},
+        {"", kNotReserved},
     };
-    for (const Case& c : cases) EXPECT_EQ(reserved_word_code(c.word), c.code) << c.word;
+    for (const Case& c : cases) EXPECT_EQ(reserved_word(c.word).kind, c.kind) << c.word;
 }

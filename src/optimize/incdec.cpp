@@ -1,0 +1,345 @@
+// The second sweep of pass 10: "incf"/"decf" followed by "btfss" on the Z
+// bit becomes "incfsz"/"decfsz" and a marker line, where no path from the
+// pair reads the Z flag that the new instruction no longer sets.
+#include <cstdio>
+#include <cstring>
+
+#include "assemble/opcodes.h"
+#include "base/arena.h"
+#include "base/text.h"
+#include "codegen/codegen.h"
+#include "forms/header.h"
+#include "forms/instruction.h"
+#include "forms/label.h"
+#include "forms/operand.h"
+#include "optimize/inplace.h"
+#include "optimize/optimize.h"
+
+using namespace peephole;
+
+namespace {
+
+uint32_t next_line(uint32_t at) { return at + static_cast<uint32_t>(strlen(line_at(at))) + 1; }
+
+// The second sweep: "incf"/"decf" followed by "btfss" on the Z bit becomes
+// "incfsz"/"decfsz" and a marker line. The skip is the same, but the new
+// instruction leaves Z as it was, so the rewrite is made only where no path
+// from it reads Z before an instruction writes it again (z_dead_after). The
+// sweep first collects every such pair and every label, then decides.
+struct IncDec {
+    bool open;
+    uint32_t first;
+};
+
+// A pair the sweep may rewrite: the "incf"/"decf" line and the "btfss" line.
+struct Candidate {
+    uint32_t first, second;
+};
+
+// A program of 4096 words holds at most 2048 pairs; beyond the table a pair
+// is simply kept as it is.
+constexpr int kMaxCandidates = 4096;
+
+// The labels placed in the stream ("#lbl name"), by name: the first line
+// that places each name, as the assembler's look-up finds it. Open
+// addressing; a slot holds the line's offset, 0 when empty.
+// A program may place more names than the assembler takes (it refuses them
+// later): names beyond kMaxPlaced are not indexed, and a jump to one is not
+// followed. The table never fills, so every probe ends at an empty slot.
+constexpr uint32_t kIndexSlots = 4096;  // a power of two above the 2047 labels
+constexpr int kMaxPlaced = 3072;
+
+struct IncDecSweep {
+    IncDec open;
+    int candidates;
+    Candidate candidate[kMaxCandidates];
+    int placed;
+    uint32_t label[kIndexSlots];
+    uint32_t end;  // the end of the stream
+    char z_bit[32];
+};
+
+IncDecSweep& g_sweep = work_buffer<IncDecSweep>();
+
+// Whether the line's first word starts with "d" or "i": no other line can
+// open the pattern, and most lines need not be split at all.
+bool may_open(const char* line) {
+    while (*line == ' ' || *line == '\t') line++;
+    return *line == 'd' || *line == 'i';
+}
+
+uint32_t hash_name(Word name) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < name.n; i++) h = (h ^ static_cast<unsigned char>(name.p[i])) * 16777619u;
+    return h;
+}
+
+bool same(Word a, Word b) { return a.n == b.n && memcmp(a.p, b.p, a.n) == 0; }
+
+// The name a "#lbl" line places.
+Word placed_name(uint32_t at) {
+    LineWords w;
+    start_words(line_at(at), w);
+    return word(w, 1);
+}
+
+// The slot of a name: where it is, or the empty slot where it would go.
+uint32_t& label_slot(Word name) {
+    uint32_t k = hash_name(name) & (kIndexSlots - 1);
+    while (g_sweep.label[k] && !same(placed_name(g_sweep.label[k]), name)) k = (k + 1) & (kIndexSlots - 1);
+    return g_sweep.label[k];
+}
+
+void note_label(uint32_t at, LineWords& w) {
+    Word name = word(w, 1);
+    if (name.n == 0) return;
+    uint32_t& slot = label_slot(name);
+    if (slot || g_sweep.placed == kMaxPlaced) return;
+    slot = at;
+    g_sweep.placed++;
+}
+
+// The line that places the label of that name; 0 when there is none.
+uint32_t find_placed(Word name) { return name.n ? label_slot(name) : 0; }
+
+// Collects the pairs and the labels, line by line, as the sweep meets them.
+void collect_line(uint32_t at) {
+    const char* line = line_at(at);
+    if (line[0] == '#') {
+        LineWords w;
+        start_words(line, w);
+        if (is_any_case(word(w, 0), "#lbl")) note_label(at, w);
+    }
+    IncDec& open = g_sweep.open;
+    if (!open.open && !may_open(line)) return;
+    LineWords w;
+    start_words(line, w);
+    Word op = word(w, 0);
+    if (!open.open) {
+        if (is(op, "decf") || is(op, "incf")) open = IncDec{true, at};
+        return;
+    }
+    open.open = false;
+    if (!is(op, "btfss") || !is(word(w, 1), g_sweep.z_bit)) return;
+    if (g_sweep.candidates < kMaxCandidates) g_sweep.candidate[g_sweep.candidates++] = Candidate{open.first, at};
+}
+
+// The pair that starts at this line, if any (the pairs are in stream order).
+const Candidate* candidate_at(uint32_t at) {
+    int lo = 0, hi = g_sweep.candidates;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (g_sweep.candidate[mid].first < at)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < g_sweep.candidates && g_sweep.candidate[lo].first == at ? &g_sweep.candidate[lo] : nullptr;
+}
+
+// ---- Where Z is read: a walk along every path from a line ----
+
+// A group header "K file line" is the one kind of line that does not end
+// with the blanks that pass 10 puts behind every instruction line.
+bool is_group_header(const char* line) {
+    size_t n = strlen(line);
+    return n >= 2 && line[n - 2] != ' ';
+}
+
+constexpr uint32_t kNoLine = 0;  // the stream never starts at offset 0
+
+// The first line at or after `at` that occupies a program word, passing over
+// group headers, labels, markers and the directives that place no word.
+// kNoLine at the end of the stream and at "#org" or any other directive,
+// where the path is not followed.
+uint32_t word_line_from(uint32_t at) {
+    for (; at < g_sweep.end; at = next_line(at)) {
+        const char* line = line_at(at);
+        if (is_marker(line) || is_group_header(line)) continue;
+        if (line[0] != '#') return at;
+        LineWords w;
+        start_words(line, w);
+        Word d = word(w, 0);
+        if (!is_any_case(d, "#lbl") && !is_any_case(d, "#dat") && !is_any_case(d, "#cnf") &&
+            !is_any_case(d, "#print"))
+            return kNoLine;
+    }
+    return kNoLine;
+}
+
+uint32_t word_line_after(uint32_t at) { return word_line_from(next_line(at)); }
+
+// The same block label with another suffix.
+uint32_t find_sibling(Word name, const char* suffix) {
+    char other[8];
+    sibling_label(other, name, suffix);
+    return find_placed(Word{other, kBlockLabelLength});
+}
+
+// Where a goto at `at` lands, as the assembler resolves it: a block label
+// ahead of the jump, else the label its condition falls back to; any other
+// label by name. kNoLine for local and relative jumps and addresses.
+uint32_t jump_target(uint32_t at, Word target) {
+    uint32_t placed = find_placed(target);
+    if (!is_block_label(target.p, target.n)) return placed;
+    if (placed > at) return placed;
+    const char* const* fallbacks = fallback_suffixes(target.p + kSuffixAt);
+    if (!*fallbacks) return placed;
+    for (; *fallbacks; fallbacks++)
+        if (uint32_t line = find_sibling(target, *fallbacks)) return line;
+    return kNoLine;
+}
+
+// What one instruction does with Z.
+enum ZUse {
+    kZUnknown,    // reads it, or control goes where it is not followed
+    kZWritten,    // sets Z from its result without reading it first
+    kZUntouched,  // neither: the next word runs with the same Z
+    kZSkip,       // a skip that leaves Z: both the next word and the one after
+    kZJump,       // a goto: the target
+};
+
+// The register (and bit, -1 when none) of a file or bit instruction.
+bool register_operand(LineWords& w, const OpcodeRow& row, int& reg, int& bit) {
+    Word a = word(w, 1);
+    OperandValue form;
+    if (!read_operand(a.p, a.n, form)) return false;
+    reg = form.value & 0x7F;  // the bank bits are not part of the word
+    bit = form.bit;
+    if (row.operands == kBit && bit < 0) {
+        Word b = word(w, 2);
+        if (!read_operand(b.p, b.n, form) || form.bit >= 0) return false;
+        bit = form.value;
+    }
+    return true;
+}
+
+constexpr int kIndf = 0, kPcl = 2, kStatus = 3, kZBit = 2;
+
+ZUse z_use(uint32_t at) {
+    LineWords w;
+    start_words(line_at(at), w);
+    Word op = word(w, 0);
+    const OpcodeRow* row = find_opcode(op.p, op.n);
+    if (!row) return kZUnknown;
+    if (candidate_at(at)) return kZSkip;  // may become incfsz/decfsz: assume it does
+    int reg = -1, bit = -1;
+    bool has_register = row->operands == kFile || row->operands == kFileDest || row->operands == kBit;
+    if (has_register && !register_operand(w, *row, reg, bit)) return kZUnknown;
+    if (row->operands == kBit) {
+        // A bit set or cleared leaves the other bits of the register as they
+        // were; a test of Z, or of any bit through INDF, reads it.
+        bool tests = row->flow == kFlowSkip;
+        if (tests) return (reg == kStatus && bit == kZBit) || reg == kIndf ? kZUnknown : kZSkip;
+        return reg == kStatus && bit == kZBit ? kZWritten : kZUntouched;
+    }
+    // The whole of STATUS read or written, INDF (it may be STATUS), PCL (a jump).
+    if (reg == kIndf || reg == kPcl || reg == kStatus) return kZUnknown;
+    if (row->sets & kSetsZ) return kZWritten;
+    switch (row->flow) {
+    case kFlowSkip: return kZSkip;
+    case kFlowJump: return kZJump;
+    case kFlowNext: return kZUntouched;
+    default: return kZUnknown;  // call, return: the code there is not followed
+    }
+}
+
+// The walk over the paths from one pair: the lines already looked at, and
+// how many more it may look at. Where it runs out (a long path), the answer
+// is no.
+constexpr int kWalkLines = 64;
+struct ZWalk {
+    int seen;
+    uint32_t line[kWalkLines];
+};
+
+// Notes a line; false when the walk has been there before. A path that comes
+// back to a line it has passed reads nothing new: going round the loop again
+// reads Z only where the first round already did.
+bool first_visit(ZWalk& walk, uint32_t at) {
+    for (int k = 0; k < walk.seen; k++)
+        if (walk.line[k] == at) return false;
+    if (walk.seen == kWalkLines) return true;  // the caller stops at the limit
+    walk.line[walk.seen++] = at;
+    return true;
+}
+
+// Whether, on every path from the word line at `at`, Z is written before
+// anything reads it.
+bool z_dead_from(uint32_t at, ZWalk& walk) {
+    for (;;) {
+        if (at == kNoLine) return false;
+        if (!first_visit(walk, at)) return true;
+        if (walk.seen == kWalkLines) return false;
+        switch (z_use(at)) {
+        case kZWritten: return true;
+        case kZUntouched: at = word_line_after(at); break;
+        case kZSkip: {
+            // A pair that may be rewritten skips from its second line.
+            const Candidate* pair = candidate_at(at);
+            uint32_t next = word_line_after(pair ? pair->second : at);
+            if (next == kNoLine || !z_dead_from(next, walk)) return false;
+            at = word_line_after(next);
+            break;
+        }
+        case kZJump: {
+            LineWords w;
+            start_words(line_at(at), w);
+            uint32_t target = jump_target(at, word(w, 1));
+            at = target ? word_line_from(target) : kNoLine;
+            break;
+        }
+        case kZUnknown: return false;
+        }
+    }
+}
+
+// The rewritten pair skips like the old one: the word after it runs when the
+// result is not zero, the one after that when it is. Both now see the Z of
+// an earlier instruction.
+bool z_dead_after(const Candidate& c) {
+    ZWalk walk;
+    walk.seen = 0;
+    first_visit(walk, c.first);
+    uint32_t next = word_line_after(c.second);
+    return next != kNoLine && z_dead_from(next, walk) && z_dead_from(word_line_after(next), walk);
+}
+
+void rewrite(const Candidate& c) {
+    LineWords w;
+    start_words(line_at(c.first), w);
+    Word op = word(w, 0), reg = word(w, 1), dest = word(w, 2);
+    static char text[2 * kWordSize + 16];
+    snprintf(text, sizeof text, "%s %.*s %.*s ", is(op, "decf") ? "decfsz" : "incfsz", static_cast<int>(reg.n),
+             reg.p, static_cast<int>(dest.n), dest.p);
+    if (!fits(c.first, text) || !fits(c.second, kMarker13)) return;
+    overwrite(c.first, text);
+    overwrite(c.second, kMarker13);
+}
+
+}  // namespace
+
+void peephole_incdec(uint32_t start, uint32_t end) {
+    *put_operand(g_sweep.z_bit, kRegisterPrefix, static_cast<uint32_t>(g_status_bits.status_address), kOperandDigits,
+                 g_status_bits.z_bit) = 0;
+    g_sweep.open.open = false;
+    g_sweep.candidates = 0;
+    g_sweep.placed = 0;
+    g_sweep.end = end;
+    memset(g_sweep.label, 0, sizeof g_sweep.label);
+    uint32_t at = start;
+    while (at < end) {
+        int lines;
+        SourcePos pos;
+        read_group_header(line_at(at), lines, pos);
+        at = next_line(at);
+        for (int i = 0; i < lines && at < end; i++) {
+            collect_line(at);
+            at = next_line(at);
+        }
+    }
+    // The rewrite stands for the chip's own Z flag only.
+    if ((g_status_bits.status_address & 0x7F) != kStatus || g_status_bits.z_bit != kZBit) return;
+    for (int k = 0; k < g_sweep.candidates; k++)
+        if (z_dead_after(g_sweep.candidate[k])) rewrite(g_sweep.candidate[k]);
+}

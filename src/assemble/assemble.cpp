@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "assemble/assemble.h"
-#include "assemble/assembler.h"
 #include "assemble/images.h"
 #include "assemble/opcodes.h"
 #include "assemble/labels.h"
@@ -23,7 +22,7 @@
 
 namespace {
 
-auto& g_results = work_buffer<char[kMaxGroupLines][kSlotSize]>();
+auto& g_results = work_buffer<char[kMaxGroupLines][kResultSlotSize]>();
 // Whether a ResultLine holds a message: reported when the group is done.
 bool g_fault[kMaxGroupLines];
 
@@ -39,7 +38,7 @@ void put_fitting(int i, const char* text, size_t n) {
 // Returns false when the line did not fit and the message took its place.
 bool put_built(int i, const char* text, char* end) {
     size_t n = static_cast<size_t>(end - text);
-    if (n >= static_cast<size_t>(kSlotSize)) {
+    if (n >= static_cast<size_t>(kResultSlotSize)) {
         put_fault(i, Msg::kLineTooLongForSlot);
         return false;
     }
@@ -61,7 +60,7 @@ bool put_address_line(int i, int address, const char* text) {
 // The line as read, ending with exactly one line feed.
 void line_as_read(const char* line, char* out) {
     size_t n = strcspn(line, "\n");
-    if (n > static_cast<size_t>(kSlotSize - 2)) n = kSlotSize - 2;
+    if (n > static_cast<size_t>(kResultSlotSize - 2)) n = kResultSlotSize - 2;
     memcpy(out, line, n);
     out[n] = '\n';
     out[n + 1] = 0;
@@ -256,7 +255,7 @@ void assemble_line(char* const* lines, int count, int i) {
         put_fault(i, Msg::kLineTooLongForSlot);
         return;
     }
-    char as_read[kSlotSize];
+    char as_read[kResultSlotSize];
     line_as_read(line, as_read);
     LineWords w;
     split_words(line, w);
@@ -285,7 +284,7 @@ void assemble_line(char* const* lines, int count, int i) {
 void put_fault(int i, Msg m, const char* text, int number) {
     char out[kLineBufferSize];
     int n = format_message(out, sizeof out, m, text, number);
-    if (n < 0 || n >= kSlotSize) n = format_message(out, sizeof out, Msg::kLineTooLongForSlot, nullptr, 0);
+    if (n < 0 || n >= kResultSlotSize) n = format_message(out, sizeof out, Msg::kLineTooLongForSlot, nullptr, 0);
     memcpy(g_results[i], out, static_cast<size_t>(n) + 1);
     g_fault[i] = true;
 }
@@ -303,7 +302,7 @@ void put_result(int i, const char* fmt, ...) {
     int n = vsnprintf(out, sizeof out, fmt, ap);
 #pragma GCC diagnostic pop
     va_end(ap);
-    if (n < 0 || n >= kSlotSize) {
+    if (n < 0 || n >= kResultSlotSize) {
         put_fault(i, Msg::kLineTooLongForSlot);
         return;
     }
@@ -329,3 +328,20 @@ int pass11_record(PassRecord& rec, bool&) {
         if (g_fault[i]) report_formatted(g_results[i]);
     return 1 + count;
 }
+
+void split_words(const char* line, LineWords& out) {
+    out.count = 0;
+    for (auto& w : out.word) w[0] = 0;
+    const char* p = line;
+    while (out.count < 3) {
+        LineWord word = next_line_word(p);
+        if (word.n == 0) break;
+        // A word longer than its slot is cut; callers refuse such lines first.
+        size_t k = word.n < kResultSlotSize - 1 ? word.n : kResultSlotSize - 1;
+        char* w = out.word[out.count++];
+        memcpy(w, word.p, k);
+        w[k] = 0;
+    }
+}
+
+bool fits_slot(const char* line) { return strlen(line) < static_cast<size_t>(kResultSlotSize); }

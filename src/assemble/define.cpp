@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "assemble/assemble.h"
-#include "assemble/assembler.h"
 #include "assemble/images.h"
 #include "assemble/labels.h"
 #include "base/run_state.h"

@@ -2,8 +2,9 @@
 // mnemonic's row of the instruction table and its operands.
 #include <cstring>
 
-#include "assemble/assembler.h"
+#include "assemble/assemble.h"
 #include "assemble/images.h"
+#include "base/arena.h"
 #include "assemble/opcodes.h"
 #include "forms/operand.h"
 #include "base/run_state.h"
@@ -143,4 +144,15 @@ void encode_instruction(int i, const char* line_as_read, const char* jump_word, 
         put_result(i, "%04X %04X %s #%04X\n", address, word, jump_word, target & 0x7FF);
     else
         put_result(i, "%04X %04X %s", address, word, line_as_read);
+}
+
+// The memory images the encoder fills, in the work block.
+ImageEntry (&g_program_image)[kProgramWords] = work_buffer<ImageEntry[kProgramWords]>();
+ImageEntry (&g_config_image)[kConfigWords] = work_buffer<ImageEntry[kConfigWords]>();
+ImageEntry (&g_eeprom_image)[kEepromBytes] = work_buffer<ImageEntry[kEepromBytes]>();
+
+void clear_images() {
+    for (ImageEntry& e : g_program_image) e = ImageEntry{0, false};
+    for (ImageEntry& e : g_config_image) e = ImageEntry{0, false};
+    for (ImageEntry& e : g_eeprom_image) e = ImageEntry{0, false};
 }

@@ -65,9 +65,8 @@ void stream_reset(PassStream& s);
 bool stream_is_full(const PassStream& s);
 uint32_t stream_used(const PassStream& s);
 
-// Appends text and its terminating zero. Returns false, writing nothing, when
-// the line would not fit inside the region.
-bool stream_append(PassStream& s, const char* text);
+// Appends n bytes of text and a terminating zero. Returns false, writing
+// nothing, when the line would not fit inside the region.
 inline bool stream_append_n(PassStream& s, const char* text, size_t n) {
     uint32_t end = s.start + kStreamSize;
     if (n + 1 > end - s.cursor) return false;

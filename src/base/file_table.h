@@ -14,7 +14,6 @@ void file_table_reset();
 // Stores a name as the next entry; returns its number or -1 when it does not fit.
 int file_table_add(const char* name);
 const char* source_file_name(int file);
-int file_table_count();
 
 // The file behind an entry (device and inode), so that no output of the run
 // replaces a source file under another name (a link, or a name that the

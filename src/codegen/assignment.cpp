@@ -80,7 +80,7 @@ int expression_into_w() {
     size_t n = strnlen(g_statement.kind_line, sizeof kind - 3);
     memcpy(kind + 2, g_statement.kind_line, n);
     kind[2 + n] = 0;
-    for (int i = 4; i >= 2; i--) memcpy(g_word[i], g_word[i - 2], kSlotSize);
+    for (int i = 4; i >= 2; i--) memcpy(g_word[i], g_word[i - 2], kCodeSlotSize);
     strcpy(g_word[0], "w");
     strcpy(g_word[1], "=");
     return arith8_three_operand(ShapeInput{kind, kind[3]});

@@ -41,11 +41,11 @@ void trim_line(char* text);
 // --- WordSlots and LineBuffer ---
 
 constexpr int kWordSlots = 8;
-constexpr int kSlotSize = 80;  // 79 characters and the zero
+constexpr int kCodeSlotSize = 80;  // 79 characters and the zero
 constexpr int kLineSlots = 64;
 
-extern char g_word[kWordSlots][kSlotSize];        // W0 .. W7
-extern char g_line_buffer[kLineSlots][kSlotSize];  // generated lines, in order
+extern char g_word[kWordSlots][kCodeSlotSize];        // W0 .. W7
+extern char g_line_buffer[kLineSlots][kCodeSlotSize];  // generated lines, in order
 extern int g_line_length[kLineSlots];              // the length of each, line feed included
 extern int g_line_count;                           // lines emitted for this statement
 extern bool g_line_too_long;                       // a line did not fit its slot

@@ -8,8 +8,8 @@
 #include "forms/letters.h"
 #include "forms/operand.h"
 
-char g_word[kWordSlots][kSlotSize];
-char g_line_buffer[kLineSlots][kSlotSize];
+char g_word[kWordSlots][kCodeSlotSize];
+char g_line_buffer[kLineSlots][kCodeSlotSize];
 int g_line_length[kLineSlots];
 int g_line_count;
 bool g_line_too_long;
@@ -17,14 +17,14 @@ bool g_line_too_long;
 namespace {
 
 // Lines beyond the last slot are written here and only counted.
-char g_spare_line[kSlotSize];
+char g_spare_line[kCodeSlotSize];
 
 }  // namespace
 
 LineText begin_line() {
     char* start = g_line_count < kLineSlots ? g_line_buffer[g_line_count] : g_spare_line;
     // A slot holds 79 characters and the zero, the last of them the line feed.
-    return LineText{start, start, start + kSlotSize - 2, false};
+    return LineText{start, start, start + kCodeSlotSize - 2, false};
 }
 
 void add_hex_operand(LineText& line, char prefix, unsigned value) {

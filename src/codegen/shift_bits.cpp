@@ -150,7 +150,7 @@ int destination_on_right(const ShapeInput& in) {
     kind[1] = letter;
     kind[2] = in.kind[other];
     kind[3] = 0;
-    if (other != 2) memcpy(g_word[2], g_word[other], kSlotSize);
+    if (other != 2) memcpy(g_word[2], g_word[other], kCodeSlotSize);
     return bit_compound(ShapeInput{kind, in.op});
 }
 

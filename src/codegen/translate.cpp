@@ -26,7 +26,7 @@ bool read_words(int count) {
         if (!*p) break;
         size_t n = 0;
         while (p[n] && !is_space(p[n])) n++;
-        if (n >= kSlotSize) {
+        if (n >= kCodeSlotSize) {
             report(Msg::kWordTooLong);
             return false;
         }

@@ -23,6 +23,7 @@
 #include "forms/record.h"
 #include "front/front.h"
 #include "optimize/optimize.h"
+#include "output/listing.h"
 #include "output/object.h"
 #include "source/charcheck.h"
 #include "base/file_table.h"

@@ -78,7 +78,7 @@ bool same(Word a, Word b) { return a.n == b.n && memcmp(a.p, b.p, a.n) == 0; }
 
 // The name a "#lbl" line places.
 Word placed_name(uint32_t at) {
-    LineWords w;
+    LazyWords w;
     start_words(line_at(at), w);
     return word(w, 1);
 }
@@ -90,7 +90,7 @@ uint32_t& label_slot(Word name) {
     return g_sweep.label[k];
 }
 
-void note_label(uint32_t at, LineWords& w) {
+void note_label(uint32_t at, LazyWords& w) {
     Word name = word(w, 1);
     if (name.n == 0) return;
     uint32_t& slot = label_slot(name);
@@ -106,13 +106,13 @@ uint32_t find_placed(Word name) { return name.n ? label_slot(name) : 0; }
 void collect_line(uint32_t at) {
     const char* line = line_at(at);
     if (line[0] == '#') {
-        LineWords w;
+        LazyWords w;
         start_words(line, w);
         if (is_any_case(word(w, 0), "#lbl")) note_label(at, w);
     }
     IncDec& open = g_sweep.open;
     if (!open.open && !may_open(line)) return;
-    LineWords w;
+    LazyWords w;
     start_words(line, w);
     Word op = word(w, 0);
     if (!open.open) {
@@ -157,7 +157,7 @@ uint32_t word_line_from(uint32_t at) {
         const char* line = line_at(at);
         if (is_marker(line) || is_group_header(line)) continue;
         if (line[0] != '#') return at;
-        LineWords w;
+        LazyWords w;
         start_words(line, w);
         Word d = word(w, 0);
         if (!is_any_case(d, "#lbl") && !is_any_case(d, "#dat") && !is_any_case(d, "#cnf") &&
@@ -200,7 +200,7 @@ enum ZUse {
 };
 
 // The register (and bit, -1 when none) of a file or bit instruction.
-bool register_operand(LineWords& w, const OpcodeRow& row, int& reg, int& bit) {
+bool register_operand(LazyWords& w, const OpcodeRow& row, int& reg, int& bit) {
     Word a = word(w, 1);
     OperandValue form;
     if (!read_operand(a.p, a.n, form)) return false;
@@ -217,7 +217,7 @@ bool register_operand(LineWords& w, const OpcodeRow& row, int& reg, int& bit) {
 constexpr int kIndf = 0, kPcl = 2, kStatus = 3, kZBit = 2;
 
 ZUse z_use(uint32_t at) {
-    LineWords w;
+    LazyWords w;
     start_words(line_at(at), w);
     Word op = word(w, 0);
     const OpcodeRow* row = find_opcode(op.p, op.n);
@@ -283,7 +283,7 @@ bool z_dead_from(uint32_t at, ZWalk& walk) {
             break;
         }
         case kZJump: {
-            LineWords w;
+            LazyWords w;
             start_words(line_at(at), w);
             uint32_t target = jump_target(at, word(w, 1));
             at = target ? word_line_from(target) : kNoLine;
@@ -306,7 +306,7 @@ bool z_dead_after(const Candidate& c) {
 }
 
 void rewrite(const Candidate& c) {
-    LineWords w;
+    LazyWords w;
     start_words(line_at(c.first), w);
     Word op = word(w, 0), reg = word(w, 1), dest = word(w, 2);
     static char text[2 * kWordSize + 16];

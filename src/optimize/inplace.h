@@ -19,7 +19,7 @@ using Word = LineWord;
 
 // The first three words of a line, split at blanks and tabs. A word is split
 // only when it is asked for: most lines are decided by their first word.
-struct LineWords {
+struct LazyWords {
     const char* rest;  // where the next word is looked for
     int split;         // the words split so far
     Word w[3];
@@ -27,13 +27,13 @@ struct LineWords {
 
 inline char* line_at(uint32_t at) { return reinterpret_cast<char*>(g_arena) + at; }
 
-inline void start_words(const char* line, LineWords& out) {
+inline void start_words(const char* line, LazyWords& out) {
     out.rest = line;
     out.split = 0;
 }
 
 // Word i (0 to 2) of the line; a line with fewer words gives empty ones.
-inline Word word(LineWords& lw, int i) {
+inline Word word(LazyWords& lw, int i) {
     while (lw.split <= i) lw.w[lw.split++] = next_line_word(lw.rest);
     return lw.w[i];
 }

@@ -51,7 +51,7 @@ void copy_word(char* out, Word w) {
 }
 
 // Idle: does the line start a pattern?
-void examine(uint32_t at, LineWords& w) {
+void examine(uint32_t at, LazyWords& w) {
     g_peep.first = at;
     g_peep.state = kIdle;
     Word op = word(w, 0);
@@ -72,7 +72,7 @@ bool is_lower_case(Word w) {
     return true;
 }
 
-bool overwrites_w(LineWords& w) {
+bool overwrites_w(LazyWords& w) {
     Word op = word(w, 0);
     const OpcodeRow* row = find_opcode(op.p, op.n);
     // Only mnemonics in lower case, as pass 9 writes them, are looked at.
@@ -100,10 +100,10 @@ void single_instruction_if() {
 }
 
 // "#lbl label": the line that places the label.
-bool places_label(LineWords& w, const char* label) { return is(word(w, 0), "#lbl") && is(word(w, 1), label); }
+bool places_label(LazyWords& w, const char* label) { return is(word(w, 0), "#lbl") && is(word(w, 1), label); }
 
 // The state machine of the first sweep, for the line L just written.
-void step_state(uint32_t at, const char* line, LineWords& w) {
+void step_state(uint32_t at, const char* line, LazyWords& w) {
     switch (g_peep.state) {
     case kIdle:
         examine(at, w);
@@ -157,10 +157,44 @@ void peephole_reset() {
 
 void peephole_step(uint32_t at) {
     const char* line = line_at(at);
-    LineWords w;
+    LazyWords w;
     start_words(line, w);
     step_state(at, line, w);
     // Labels, directives and marker lines give no word and skip nothing.
     if (line[0] != '#' && !is_marker(line)) g_peep.after_skip = may_skip(word(w, 0));
 }
 
+// The pass-10 routine: copies one pass-9 group to the even stream as an
+// instruction group with room behind every line, and lets the first sweep
+// look at every line written.
+namespace {
+
+// The blanks of room, the line feed and the zero behind every line.
+constexpr char kRoom[] = "          \n";
+static_assert(sizeof kRoom == kLineRoom + 2);
+
+}  // namespace
+
+void pass10_prepare() { peephole_reset(); }
+
+int pass10_record(PassRecord& rec, bool&) {
+    static char out[kLineBufferSize + 16];
+    int lines = rec.nlines - 1;  // a passed-on statement brings its one line
+    write_line_n(out, static_cast<size_t>(put_group_header(out, lines, rec.pos) - out));
+    PassStream& s = g_even_stream;
+    for (int i = 1; i <= lines; i++) {
+        const char* text = rec.line[i];
+        size_t len = static_cast<size_t>(strchrnul(text, '\n') - text);
+        memcpy(out, text, len);  // len < kLineBufferSize: the blanks always fit
+        memcpy(out + len, kRoom, sizeof kRoom);
+        uint32_t at = s.cursor;
+        write_line_n(out, len + sizeof kRoom - 1);
+        peephole_step(at);
+    }
+    return 1 + lines;
+}
+
+int pass10_finish() {
+    peephole_incdec(g_even_stream.start, g_even_stream.cursor);
+    return 0;
+}

@@ -10,6 +10,7 @@
 #include "base/output.h"
 #include "base/text.h"
 #include "forms/header.h"
+#include "output/listing.h"
 #include "output/object.h"
 #include "base/file_table.h"
 #include "source/source.h"

@@ -23,5 +23,3 @@ void object_discard();
 void object_remove_stale(const char* name);
 
 void print_checksum();
-// The listing of the code of pass 9, 10 or 11 beside the source lines.
-void print_listing(int pass);

@@ -28,19 +28,19 @@ TEST(PassStream, AppendNeverWritesPastTheRegion) {
     arena_reset();
     PassStream s = g_odd_stream;
     s.cursor = s.start + kStreamSize - 4;
-    EXPECT_TRUE(stream_append(s, "abc"));  // three bytes and the zero fill it exactly
+    EXPECT_TRUE(stream_append_n(s, "abc", 3));  // three bytes and the zero fill it exactly
     EXPECT_EQ(s.cursor, s.start + kStreamSize);
-    EXPECT_FALSE(stream_append(s, ""));
+    EXPECT_FALSE(stream_append_n(s, "", 0));
     s.cursor = s.start + kStreamSize - 4;
-    EXPECT_FALSE(stream_append(s, "abcd"));
+    EXPECT_FALSE(stream_append_n(s, "abcd", 4));
     EXPECT_EQ(s.cursor, s.start + kStreamSize - 4);
 }
 
 TEST(PassStream, ReadBackWhatWasWritten) {
     arena_reset();
     PassStream& s = g_odd_stream;
-    ASSERT_TRUE(stream_append(s, "0 1\n"));
-    ASSERT_TRUE(stream_append(s, "x = 1\n"));
+    ASSERT_TRUE(stream_append_n(s, "0 1\n", 4));
+    ASSERT_TRUE(stream_append_n(s, "x = 1\n", 6));
     stream_reset(s);
     char buf[kLineBufferSize];
     EXPECT_EQ(stream_read(s, buf), 4u);

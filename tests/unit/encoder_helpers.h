@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "assemble/assemble.h"
-#include "assemble/assembler.h"
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/output.h"

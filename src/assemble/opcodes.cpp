@@ -70,20 +70,13 @@ struct OpcodeIndex {
 };
 constexpr OpcodeIndex kOpcodeIndex;
 
-// Whether the n bytes at word are name (upper case) in any letter case.
-bool is_name(const char* word, size_t n, const char* name) {
-    for (size_t i = 0; i < n; i++)
-        if (kUpperCase.of[static_cast<unsigned char>(word[i])] != static_cast<unsigned char>(name[i])) return false;
-    return name[n] == 0;
-}
-
 }  // namespace
 
 const OpcodeRow* find_opcode(const char* word, size_t n) {
     int c = kUpperCase.of[static_cast<unsigned char>(word[0])] - 'A';
     if (n == 0 || c < 0 || c >= 26) return nullptr;
     for (int k = kOpcodeIndex.first[c]; k >= 0; k = kOpcodeIndex.next[k])
-        if (is_name(word, n, kOpcodes[k].name)) return &kOpcodes[k];
+        if (same_word_n(word, n, kOpcodes[k].name)) return &kOpcodes[k];
     return nullptr;
 }
 

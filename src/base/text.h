@@ -38,6 +38,15 @@ inline bool same_word(const char* a, const char* b) {
     }
 }
 
+// The same comparison for a word given as n bytes at p (a view into a line,
+// not terminated): whether it is `word`, letters a to z in either case.
+inline bool same_word_n(const char* p, size_t n, const char* word) {
+    for (size_t i = 0; i < n; i++)
+        if (kUpperCase.of[static_cast<unsigned char>(p[i])] != kUpperCase.of[static_cast<unsigned char>(word[i])])
+            return false;
+    return word[n] == 0;
+}
+
 // Copies text into out as snprintf(out, cap, "%s", in) would, cut to cap - 1
 // bytes and always terminated; returns the length of the whole text.
 inline size_t copy_text(char* out, size_t cap, const char* in) {

@@ -75,14 +75,8 @@ bool next_token(TokenWalk& walk, Token& token) {
     return true;
 }
 
-constexpr unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-
-// Whether the token is the word, letters a to z in either case (as same_word).
-bool same_token(Token t, const char* word) {
-    for (size_t i = 0; i < t.n; i++)
-        if (upper(static_cast<unsigned char>(t.p[i])) != upper(static_cast<unsigned char>(word[i]))) return false;
-    return word[t.n] == 0;
-}
+// Whether the token is the word, letters a to z in either case.
+bool same_token(Token t, const char* word) { return same_word_n(t.p, t.n, word); }
 
 // A table of words with its rows chained by the upper-case form of their
 // first byte, so that a token is compared only with the rows that start
@@ -102,7 +96,7 @@ constexpr KindTable make_kind_table(const WordKind (&rows)[N]) {
     for (signed char& f : table.first) f = -1;
     for (int k = static_cast<int>(N) - 1; k >= 0; k--) {  // backwards, so each chain keeps the table order
         while (rows[k].word[table.length[k]]) table.length[k]++;
-        unsigned char c = upper(static_cast<unsigned char>(rows[k].word[0]));
+        unsigned char c = kUpperCase.of[static_cast<unsigned char>(rows[k].word[0])];
         table.next[k] = table.first[c];
         table.first[c] = static_cast<signed char>(k);
     }
@@ -114,7 +108,7 @@ constexpr KindTable kKeywordTable = make_kind_table(kKeywords);
 constexpr KindTable kDirectiveTable = make_kind_table(kDirectives);
 
 char find_kind(const KindTable& table, Token token) {
-    unsigned char c = upper(static_cast<unsigned char>(token.n ? token.p[0] : 0));
+    unsigned char c = kUpperCase.of[static_cast<unsigned char>(token.n ? token.p[0] : 0)];
     for (int k = table.first[c]; k >= 0; k = table.next[k])
         if (table.length[k] == token.n && same_token(token, table.rows[k].word)) return table.rows[k].kind;
     return 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/arena.h"
+#include "base/text.h"
 #include "forms/instruction.h"
 #include "forms/label.h"
 
@@ -46,14 +47,8 @@ inline bool is(Word w, const char* text) {
     return text[w.n] == 0;
 }
 
-inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// The same regardless of the case of the letters a to z (text is lower case).
-inline bool is_any_case(Word w, const char* text) {
-    for (size_t i = 0; i < w.n; i++)
-        if (lower(w.p[i]) != text[i]) return false;
-    return text[w.n] == 0;
-}
+// The same regardless of the case of the letters a to z.
+inline bool is_any_case(Word w, const char* text) { return same_word_n(w.p, w.n, text); }
 
 inline bool is_skip(Word w) { return is(w, "btfss") || is(w, "btfsc"); }
 

@@ -9,6 +9,7 @@
 #include "base/output.h"
 #include "base/pass.h"
 #include "base/run_state.h"
+#include "base/text.h"
 #include "forms/header.h"
 #include "source/charcheck.h"
 #include "base/file_table.h"
@@ -122,15 +123,8 @@ Word word_from(const char* p) {
     return Word{p, n};
 }
 
-// Whether the word is text, letters a to z in either case (as same_word).
-bool word_is(Word w, const char* text) {
-    for (size_t i = 0; i < w.n; i++) {
-        char a = w.p[i] >= 'a' && w.p[i] <= 'z' ? static_cast<char>(w.p[i] - 32) : w.p[i];
-        char b = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
-        if (a != b) return false;
-    }
-    return text[w.n] == 0;
-}
+// Whether the word is text, letters a to z in either case.
+bool word_is(Word w, const char* text) { return same_word_n(w.p, w.n, text); }
 
 // The byte at k of the word; 0 behind its end, as in a copied word.
 char byte_at(Word w, size_t k) { return k < w.n ? w.p[k] : 0; }

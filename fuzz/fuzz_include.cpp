@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* end = data + size;
     for (int k = 0; k < kFileCount; k++) {
         const uint8_t* cut = nullptr;
-        if (k + 1 < kFileCount && p < end)
-            cut = static_cast<const uint8_t*>(memmem(p, end - p, kCut, kCutLength));
+        if (k + 1 < kFileCount && p < end) cut = static_cast<const uint8_t*>(memmem(p, end - p, kCut, kCutLength));
         const uint8_t* stop = cut ? cut + 1 : end;  // the file keeps its last line feed
         fuzz_write_file(kFileNames[k], p, stop - p);
         p = cut ? cut + kCutLength : end;

@@ -7,18 +7,18 @@
 
 #include "assemble/assemble.h"
 #include "assemble/images.h"
-#include "assemble/opcodes.h"
 #include "assemble/labels.h"
-#include "defs/number.h"
-#include "forms/header.h"
-#include "forms/instruction.h"
-#include "forms/label.h"
-#include "forms/operand.h"
+#include "assemble/opcodes.h"
 #include "base/arena.h"
 #include "base/digits.h"
 #include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "defs/number.h"
+#include "forms/header.h"
+#include "forms/instruction.h"
+#include "forms/label.h"
+#include "forms/operand.h"
 
 namespace {
 
@@ -68,9 +68,8 @@ void line_as_read(const char* line, char* out) {
 
 void result_label(int i, const char* name) {
     int kind = 0, address = 0;
-    bool found = label_kind_of(name) == kLabelLocal
-                     ? find_local_label(name[0], g_address_pointer, false, address)
-                     : find_label(name, kind, address);
+    bool found = label_kind_of(name) == kLabelLocal ? find_local_label(name[0], g_address_pointer, false, address)
+                                                    : find_label(name, kind, address);
     if (found && kind != kLabelSystem) {
         char out[16];
         char* p = put_hex(out, static_cast<uint32_t>(address), 4);
@@ -151,8 +150,7 @@ bool relative_target(char* const* lines, int count, int i, const char* operand, 
 
 bool is_local_reference(const char* operand) {
     char d = operand[1];
-    return operand[0] >= '0' && operand[0] <= '9' && operand[2] == 0 &&
-           (d == 'f' || d == 'F' || d == 'b' || d == 'B');
+    return operand[0] >= '0' && operand[0] <= '9' && operand[2] == 0 && (d == 'f' || d == 'F' || d == 'b' || d == 'B');
 }
 
 // The same block label with another suffix.

@@ -2,8 +2,8 @@
 // inside shared by its two readings and the encoder (and open to the unit
 // tests): the line slots, the words of a line, the address pointer.
 #pragma once
-#include "base/pass.h"
 #include "base/messages.h"
+#include "base/pass.h"
 
 // A line of a group, a word of a line and a ResultLine each live in a slot
 // of this size (the text and its zero).
@@ -40,8 +40,8 @@ const char* result_line(int i);
 // given, are the words of the ResultLine's text, already split; `row`, when
 // given, the instruction table's row of its mnemonic.
 struct OpcodeRow;
-void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target,
-                        const LineWords* words, const OpcodeRow* row = nullptr);
+void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target, const LineWords* words,
+                        const OpcodeRow* row = nullptr);
 
 // Writes a ResultLine that is no message from a format (plain ASCII). A
 // line that would not fit its slot is replaced by the too-long message.
@@ -56,9 +56,9 @@ void put_fault(int i, NumberMessage m, int number);
 
 // ---- What the driver and the listings use ----
 
-void pass11_prepare();                    // images cleared, label table emptied
-int pass11_label_record(PassRecord& rec);  // first reading: label addresses
-void pass11_encode_prepare();             // between the two readings
+void pass11_prepare();                            // images cleared, label table emptied
+int pass11_label_record(PassRecord& rec);         // first reading: label addresses
+void pass11_encode_prepare();                     // between the two readings
 int pass11_record(PassRecord& rec, bool& again);  // second reading: encoding
 
 void dump_labels();

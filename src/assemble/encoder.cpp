@@ -4,11 +4,11 @@
 
 #include "assemble/assemble.h"
 #include "assemble/images.h"
-#include "base/arena.h"
 #include "assemble/opcodes.h"
-#include "forms/operand.h"
+#include "base/arena.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "forms/operand.h"
 
 namespace {
 
@@ -79,8 +79,7 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits) {
     int reg = 0, bit = 0;
     bits = 0;
     switch (row.operands) {
-    case kNoOperand:
-        return w.count > 1 ? Msg::kOperandNotTaken : Msg::kNone;
+    case kNoOperand: return w.count > 1 ? Msg::kOperandNotTaken : Msg::kNone;
     case kBit:
         if (Msg fault = bit_operands(w, reg, bit); fault != Msg::kNone) return fault;
         bits = bit * 0x80 + (reg & 0x7F);
@@ -91,8 +90,7 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits) {
         if (Msg fault = destination(w, bit); fault != Msg::kNone) return fault;
         bits = bit * 0x80 + (reg & 0x7F);
         return Msg::kNone;
-    default:
-        break;
+    default: break;
     }
     // File, branch and literal instructions take exactly one operand.
     if (w.count >= 3) return Msg::kTooManyOperands;
@@ -117,8 +115,8 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits) {
 
 }  // namespace
 
-void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target,
-                        const LineWords* words, const OpcodeRow* row) {
+void encode_instruction(int i, const char* line_as_read, const char* jump_word, int target, const LineWords* words,
+                        const OpcodeRow* row) {
     int address = g_address_pointer;
     if (address >= kProgramWords) {
         put_fault(i, Msg::kProgramMemoryFull, kProgramWords);

@@ -4,7 +4,7 @@
 
 enum LabelKind { kLabelNomal = 255, kLabelSystem = 254, kLabelLocal = 253 };
 
-constexpr int kMaxLabels = 2047;          // slot k+1 marks where record k ends
+constexpr int kMaxLabels = 2047;              // slot k+1 marks where record k ends
 constexpr unsigned kLabelAreaLimit = 0x7F00;  // no record starts at or beyond this
 
 void label_table_reset();

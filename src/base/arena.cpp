@@ -25,7 +25,6 @@ bool stream_is_full(const PassStream& s) { return s.cursor - s.start >= kStreamF
 
 uint32_t stream_used(const PassStream& s) { return s.cursor - s.mark; }
 
-
 int stream_percent(const PassStream& s) {
     // The factor is the double just below 100/196608, so an exact quarter of
     // the region prints one less than a quarter.

@@ -38,7 +38,6 @@ const char* source_file_name(int file) {
     return reinterpret_cast<const char*>(g_arena + g_names[file]);
 }
 
-
 void file_table_set_identity(int file, dev_t dev, ino_t ino) {
     if (file >= 0 && file < g_count) g_identity[file] = FileIdentity{dev, ino, true};
 }

@@ -38,7 +38,7 @@ constexpr MessageArgument argument_of(const char* text) {
     for (const char* p = text; *p; p++) {
         if (*p != '%') continue;
         char c = *++p;
-        MessageArgument a = c == 's' ? MessageArgument::kText
+        MessageArgument a = c == 's'               ? MessageArgument::kText
                             : c == 'd' || c == 'c' ? MessageArgument::kNumber
                                                    : MessageArgument::kMalformed;
         if (a == MessageArgument::kMalformed || found != MessageArgument::kNothing) return MessageArgument::kMalformed;

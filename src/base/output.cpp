@@ -21,8 +21,10 @@ const Cp932Row* find_row(uint32_t code) {
     size_t lo = 0, hi = sizeof kCp932Table / sizeof kCp932Table[0];
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
-        if (kCp932Table[mid].code < code) lo = mid + 1;
-        else hi = mid;
+        if (kCp932Table[mid].code < code)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     if (lo < sizeof kCp932Table / sizeof kCp932Table[0] && kCp932Table[lo].code == code) return &kCp932Table[lo];
     return nullptr;
@@ -32,10 +34,16 @@ const Cp932Row* find_row(uint32_t code) {
 uint32_t decode_utf8(const unsigned char* s, int& len) {
     unsigned c = s[0];
     int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (n == 1) { len = 1; return c; }
+    if (n == 1) {
+        len = 1;
+        return c;
+    }
     uint32_t code = c & (0x3F >> (n - 1));
     for (int i = 1; i < n; i++) {
-        if ((s[i] & 0xC0) != 0x80) { len = 1; return 0xFFFD; }
+        if ((s[i] & 0xC0) != 0x80) {
+            len = 1;
+            return 0xFFFD;
+        }
         code = (code << 6) | (s[i] & 0x3F);
     }
     len = n;

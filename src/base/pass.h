@@ -8,9 +8,9 @@
 constexpr int kMaxGroupLines = 128;
 
 struct PassRecord {
-    SourcePos pos;                // from the header line
-    int nlines;                   // lines read, header included
-    char* line[kMaxGroupLines];   // line[0] is the header; each a 1024-byte buffer
+    SourcePos pos;               // from the header line
+    int nlines;                  // lines read, header included
+    char* line[kMaxGroupLines];  // line[0] is the header; each a 1024-byte buffer
 };
 
 // Appends one line to the stream the current pass writes. A line that would

@@ -4,10 +4,10 @@
 #pragma once
 
 struct RunState {
-    bool war_level;   // statistics lines and warnings
-    bool check_sum;   // print the checksum at the end
-    bool config_end;  // configuration records before the EEPROM records
-    bool obj_list;    // pass 11 writes the encoded word on each line
+    bool war_level;        // statistics lines and warnings
+    bool check_sum;        // print the checksum at the end
+    bool config_end;       // configuration records before the EEPROM records
+    bool obj_list;         // pass 11 writes the encoded word on each line
     bool main_unreadable;  // a read of the main file failed: no file is touched
 
     int maxromsize;         // program-memory words
@@ -22,4 +22,3 @@ struct RunState {
 };
 
 extern RunState g_run;
-

@@ -64,16 +64,11 @@ const ShapeRow kThreeOperand[] = {
 
 // Increment, decrement and complement in place; prefix and postfix alike.
 const ShapeRow kInPlace[] = {
-    {"wi", "", nullptr, "addlw #1", "ZC_", kNoWarning},
-    {"iw", "", nullptr, "addlw #1", "ZC_", kNoWarning},
-    {"wd", "", nullptr, "addlw #00FF", "ZC_", kNoWarning},
-    {"dw", "", nullptr, "addlw #00FF", "ZC_", kNoWarning},
-    {"0i", "", nullptr, "incf r0 #1", "Z__", kNoWarning},
-    {"i0", "", nullptr, "incf r0 #1", "Z__", kNoWarning},
-    {"0d", "", nullptr, "decf r0 #1", "Z__", kNoWarning},
-    {"d0", "", nullptr, "decf r0 #1", "Z__", kNoWarning},
-    {"~w", "", nullptr, "sublw #FF", "Z__", kNoWarning},
-    {"~0", "", nullptr, "comf r0 #1", "Z__", kNoWarning},
+    {"wi", "", nullptr, "addlw #1", "ZC_", kNoWarning},    {"iw", "", nullptr, "addlw #1", "ZC_", kNoWarning},
+    {"wd", "", nullptr, "addlw #00FF", "ZC_", kNoWarning}, {"dw", "", nullptr, "addlw #00FF", "ZC_", kNoWarning},
+    {"0i", "", nullptr, "incf r0 #1", "Z__", kNoWarning},  {"i0", "", nullptr, "incf r0 #1", "Z__", kNoWarning},
+    {"0d", "", nullptr, "decf r0 #1", "Z__", kNoWarning},  {"d0", "", nullptr, "decf r0 #1", "Z__", kNoWarning},
+    {"~w", "", nullptr, "sublw #FF", "Z__", kNoWarning},   {"~0", "", nullptr, "comf r0 #1", "Z__", kNoWarning},
 };
 
 }  // namespace

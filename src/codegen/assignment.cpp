@@ -124,9 +124,7 @@ int two_tokens(const char* kind) {
 
 }  // namespace
 
-int plain_assignment(const ShapeInput& in) {
-    return run_shapes(kPlainAssignments, rows_of(kPlainAssignments), in);
-}
+int plain_assignment(const ShapeInput& in) { return run_shapes(kPlainAssignments, rows_of(kPlainAssignments), in); }
 
 int complement_assignment(const ShapeInput& in) {
     return run_shapes(kComplementAssignments, rows_of(kComplementAssignments), in);

@@ -3,11 +3,11 @@
 // "#dat" line that fills several bytes of the data EEPROM.
 #include <cstring>
 
+#include "base/diag.h"
+#include "base/text.h"
 #include "codegen/codegen.h"
 #include "codegen/shape_template.h"
 #include "defs/tokens.h"
-#include "base/diag.h"
-#include "base/text.h"
 #include "forms/operand.h"
 #include "forms/record.h"
 

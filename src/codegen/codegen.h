@@ -44,11 +44,11 @@ constexpr int kWordSlots = 8;
 constexpr int kCodeSlotSize = 80;  // 79 characters and the zero
 constexpr int kLineSlots = 64;
 
-extern char g_word[kWordSlots][kCodeSlotSize];        // W0 .. W7
+extern char g_word[kWordSlots][kCodeSlotSize];         // W0 .. W7
 extern char g_line_buffer[kLineSlots][kCodeSlotSize];  // generated lines, in order
-extern int g_line_length[kLineSlots];              // the length of each, line feed included
-extern int g_line_count;                           // lines emitted for this statement
-extern bool g_line_too_long;                       // a line did not fit its slot
+extern int g_line_length[kLineSlots];                  // the length of each, line feed included
+extern int g_line_count;                               // lines emitted for this statement
+extern bool g_line_too_long;                           // a line did not fit its slot
 
 // An instruction line being written straight into the next slot of the
 // LineBuffer (into a spare slot once the buffer is full: such lines are only
@@ -131,12 +131,12 @@ void check_c_flag();
 
 // --- Generators called by the dispatch ---
 
-int generate_register_test();            // a register or W on its own
-int generate_return_form();              // return ( #k ) and return ( )
-int generate_swap();                     // x = swap ( y )
-int generate_data_table();               // #dat address data...
-int generate_condition(int tokens);      // 6-, 7- and 8-token conditions
-int generate_assignment(int tokens);     // 2 to 5 tokens
+int generate_register_test();         // a register or W on its own
+int generate_return_form();           // return ( #k ) and return ( )
+int generate_swap();                  // x = swap ( y )
+int generate_data_table();            // #dat address data...
+int generate_condition(int tokens);   // 6-, 7- and 8-token conditions
+int generate_assignment(int tokens);  // 2 to 5 tokens
 
 // Test hook: the pass-9 state at the start of a pass (flags, pending set-up).
 void codegen_reset();

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/diag.h"
 #include "codegen/codegen.h"
 #include "codegen/shape_template.h"
-#include "base/diag.h"
 #include "forms/label.h"
 #include "forms/letters.h"
 #include "forms/record.h"
@@ -63,12 +63,8 @@ struct StepTestRow {
 };
 
 const StepTestRow kStepTests[] = {
-    {"I(d0eY){", "decfsz r0 #1 / goto L"},
-    {"I(i0eY){", "incfsz r0 #1 / goto L"},
-    {"W(d0eY){", "decfsz r0 #1 / goto L"},
-    {"W(i0eY){", "incfsz r0 #1 / goto L"},
-    {"}W(d0nY)", "decfsz r0 #1 / goto L"},
-    {"}W(i0nY)", "incfsz r0 #1 / goto L"},
+    {"I(d0eY){", "decfsz r0 #1 / goto L"}, {"I(i0eY){", "incfsz r0 #1 / goto L"}, {"W(d0eY){", "decfsz r0 #1 / goto L"},
+    {"W(i0eY){", "incfsz r0 #1 / goto L"}, {"}W(d0nY)", "decfsz r0 #1 / goto L"}, {"}W(i0nY)", "incfsz r0 #1 / goto L"},
 };
 
 // --- Comparison of two operands: the operand pair decides the handling ---
@@ -138,18 +134,20 @@ struct WideTailRow {
 };
 
 const WideTailRow kSixteenBitTails[] = {
-    {'e', {"btfss S.Z / goto L", "btfss S.Z / goto L"},
-          {"btfss S.Z / goto +5", "btfsc S.Z / goto L"}},
-    {'n', {"btfss S.Z / goto +5", "btfsc S.Z / goto L"},
-          {"btfss S.Z / goto L", "btfss S.Z / goto L"}},
-    {'<', {"btfss S.C / goto +7 / btfss S.Z / goto L", "btfsc S.C / goto L"},
-          {"btfss S.C / goto L / btfss S.Z / goto +5", "btfss S.C / goto L"}},
-    {'>', {"btfss S.C / goto L / btfss S.Z / goto +7", "btfss S.C / goto L / btfsc S.Z / goto L"},
-          {"btfss S.C / goto +9 / btfss S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"}},
-    {'l', {"btfss S.C / goto L / btfss S.Z / goto +5", "btfss S.C / goto L"},
-          {"btfss S.C / goto +7 / btfss S.Z / goto L", "btfsc S.C / goto L"}},
-    {'g', {"btfss S.C / goto +9 / btfss S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"},
-          {"btfss S.C / goto L / btfss S.Z / goto +7", "btfss S.C / goto L / btfsc S.Z / goto L"}},
+    {'e', {"btfss S.Z / goto L", "btfss S.Z / goto L"}, {"btfss S.Z / goto +5", "btfsc S.Z / goto L"}},
+    {'n', {"btfss S.Z / goto +5", "btfsc S.Z / goto L"}, {"btfss S.Z / goto L", "btfss S.Z / goto L"}},
+    {'<',
+     {"btfss S.C / goto +7 / btfss S.Z / goto L", "btfsc S.C / goto L"},
+     {"btfss S.C / goto L / btfss S.Z / goto +5", "btfss S.C / goto L"}},
+    {'>',
+     {"btfss S.C / goto L / btfss S.Z / goto +7", "btfss S.C / goto L / btfsc S.Z / goto L"},
+     {"btfss S.C / goto +9 / btfss S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"}},
+    {'l',
+     {"btfss S.C / goto L / btfss S.Z / goto +5", "btfss S.C / goto L"},
+     {"btfss S.C / goto +7 / btfss S.Z / goto L", "btfsc S.C / goto L"}},
+    {'g',
+     {"btfss S.C / goto +9 / btfss S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"},
+     {"btfss S.C / goto L / btfss S.Z / goto +7", "btfss S.C / goto L / btfsc S.Z / goto L"}},
 };
 
 // A bit (b1) against the literal 0 or 1, the bit on either side.
@@ -170,9 +168,9 @@ const BitTestRow kBitTests[] = {
 // Two bits, b1 the left and b2 the right one.
 const TailRow kBitPairTests[] = {
     {'e', "btfsc b1 / goto +4 / btfsc b2 / goto L / goto +3 / btfss b2 / goto L",
-          "btfsc b1 / goto +4 / btfss b2 / goto L / goto +3 / btfsc b2 / goto L"},
+     "btfsc b1 / goto +4 / btfss b2 / goto L / goto +3 / btfsc b2 / goto L"},
     {'n', "btfsc b1 / goto +4 / btfss b2 / goto L / goto +3 / btfsc b2 / goto L",
-          "btfsc b1 / goto +4 / btfsc b2 / goto L / goto +3 / btfss b2 / goto L"},
+     "btfsc b1 / goto +4 / btfsc b2 / goto L / goto +3 / btfss b2 / goto L"},
 };
 
 // --- The record being translated ---
@@ -280,8 +278,7 @@ int sixteen_bit(Condition& c) {
 int bit_literal(Condition& c) {
     const char* literal = g_word[literal_slot(c.kinds)];
     for (const BitTestRow& row : kBitTests)
-        if (row.letter == c.letter && strcmp(row.literal, literal) == 0)
-            return write_test(c, row.if_while, row.do_end);
+        if (row.letter == c.letter && strcmp(row.literal, literal) == 0) return write_test(c, row.if_while, row.do_end);
     return unrecognised_statement();
 }
 
@@ -303,11 +300,9 @@ struct PairRow {
 };
 
 const PairRow kPairs[] = {
-    {"0?1", eight_bit},    {"0?w", eight_bit},    {"w?0", eight_bit},    {"0?Y", eight_bit},
-    {"Y?0", eight_bit},    {"Y?w", eight_bit},    {"w?Y", eight_bit},
-    {"5?6", sixteen_bit},  {"5?Y", sixteen_bit},  {"Y?5", sixteen_bit},
-    {"B?Y", bit_literal},  {"Y?B", bit_literal},  {"B?B", bit_pair},
-    {"0?0", same_address}, {"5?5", same_address},
+    {"0?1", eight_bit},   {"0?w", eight_bit},   {"w?0", eight_bit},   {"0?Y", eight_bit},    {"Y?0", eight_bit},
+    {"Y?w", eight_bit},   {"w?Y", eight_bit},   {"5?6", sixteen_bit}, {"5?Y", sixteen_bit},  {"Y?5", sixteen_bit},
+    {"B?Y", bit_literal}, {"Y?B", bit_literal}, {"B?B", bit_pair},    {"0?0", same_address}, {"5?5", same_address},
 };
 
 int comparison(Condition& c) {

@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include "assemble/opcodes.h"
-#include "codegen/codegen.h"
-#include "codegen/shape_template.h"
 #include "base/diag.h"
 #include "base/text.h"
+#include "codegen/codegen.h"
+#include "codegen/shape_template.h"
 #include "forms/letters.h"
 
 FlagState g_flag_state;

@@ -3,8 +3,8 @@
 // out, the operand numbers and the trimming of the letter lines.
 #include <cstring>
 
-#include "codegen/codegen.h"
 #include "base/diag.h"
+#include "codegen/codegen.h"
 #include "forms/letters.h"
 #include "forms/operand.h"
 

@@ -4,8 +4,8 @@
 // passed on unchanged.
 #include <cstring>
 
-#include "codegen/codegen.h"
 #include "base/diag.h"
+#include "codegen/codegen.h"
 #include "forms/header.h"
 #include "forms/record.h"
 

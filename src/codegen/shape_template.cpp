@@ -7,9 +7,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "codegen/codegen.h"
 #include "base/diag.h"
 #include "base/digits.h"
+#include "codegen/codegen.h"
 
 namespace {
 
@@ -105,9 +105,7 @@ void add_wide_byte(LineText& line, char digit, const ShapeInput& in, unsigned of
 void add_wide_low(LineText& line, char digit, const ShapeInput& in) { add_wide_byte(line, digit, in, 0); }
 void add_wide_high(LineText& line, char digit, const ShapeInput& in) { add_wide_byte(line, digit, in, 1); }
 
-void add_literal(LineText& line, char, const ShapeInput& in) {
-    add_string(line, word_or_mark(literal_slot(in.kind)));
-}
+void add_literal(LineText& line, char, const ShapeInput& in) { add_string(line, word_or_mark(literal_slot(in.kind))); }
 
 void add_literal_byte(LineText& line, const ShapeInput& in, bool high) {
     int k = literal_slot(in.kind);

@@ -5,10 +5,10 @@
 // clear C first, so the first bit shifted in is C as the code before left it.
 #include <cstring>
 
-#include "codegen/assignment.h"
-#include "codegen/codegen.h"
 #include "base/diag.h"
 #include "base/text.h"
+#include "codegen/assignment.h"
+#include "codegen/codegen.h"
 #include "forms/letters.h"
 #include "forms/operand.h"
 

@@ -2,9 +2,9 @@
 // token count what a record is and hands it to the generator for that kind.
 #include <cstring>
 
-#include "codegen/codegen.h"
 #include "base/diag.h"
 #include "base/text.h"
+#include "codegen/codegen.h"
 #include "forms/letters.h"
 #include "forms/record.h"
 

@@ -6,11 +6,11 @@
 #include <climits>
 #include <cstring>
 
-#include "defs/number.h"
-#include "defs/symbols.h"
 #include "base/diag.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "defs/number.h"
+#include "defs/symbols.h"
 #include "source/charcheck.h"
 
 namespace {
@@ -133,8 +133,7 @@ void bitdef_unnamed(const char* name, const char* t, const char* bit_token, Sele
         return;
     }
     address = reduce(address, sel);
-    if (!bit_number(bit_token, bit, Msg::kBitdefLiteralBit, Msg::kBitdefLiteralBitAbove))
-        return;
+    if (!bit_number(bit_token, bit, Msg::kBitdefLiteralBit, Msg::kBitdefLiteralBitAbove)) return;
     add_symbol(static_cast<int>(bit), address, name);
 }
 
@@ -145,8 +144,7 @@ void bitdef_named(const char* name, const SymbolRecord& s, const char* bit_token
         return;
     }
     uint32_t address = s.kind == kSymbolInt ? int_byte(s.value, sel) : reduce(s.value, sel), bit;
-    if (!bit_number(bit_token, bit, Msg::kBitdefNamedBit, Msg::kBitdefNamedBitAbove))
-        return;
+    if (!bit_number(bit_token, bit, Msg::kBitdefNamedBit, Msg::kBitdefNamedBitAbove)) return;
     add_symbol(static_cast<int>(bit), address, name);
 }
 

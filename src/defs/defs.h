@@ -4,7 +4,7 @@
 
 void settings_default();  // the settings before any directive
 void print_settings();    // the settings block of the statistics, after pass 2
-void pass2_prepare();   // pass-2 classes, settings to defaults, symbol table emptied
+void pass2_prepare();     // pass-2 classes, settings to defaults, symbol table emptied
 int pass2_record(PassRecord& rec, bool& again);
 void pass3_prepare();
 int pass3_record(PassRecord& rec, bool& again);

@@ -3,17 +3,17 @@
 // for the later passes; every other line becomes a tab-separated token line.
 #include <cstring>
 
-#include "defs/defs.h"
-#include "defs/definitions.h"
-#include "defs/number.h"
-#include "defs/symbols.h"
-#include "defs/tokens.h"
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/digits.h"
 #include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "defs/definitions.h"
+#include "defs/defs.h"
+#include "defs/number.h"
+#include "defs/symbols.h"
+#include "defs/tokens.h"
 #include "forms/record.h"
 #include "source/charcheck.h"
 
@@ -53,8 +53,7 @@ DirectiveResult do_config_end(const TokenList& t, char*) {
 
 DirectiveResult do_dorg(const TokenList& t, char*) {
     uint32_t v;
-    if (count_is(t, 2, Msg::kDorgCount) && parse_number(t.token[1], v))
-        g_run.data_mem_pointer = setting_value(v);
+    if (count_is(t, 2, Msg::kDorgCount) && parse_number(t.token[1], v)) g_run.data_mem_pointer = setting_value(v);
     return kConsumed;
 }
 
@@ -212,8 +211,7 @@ DirectiveResult do_bitdef(const TokenList& t, char*) {
 }
 
 // The once-only setting directives: the count, the mark, then the value.
-bool once_value(const TokenList& t, bool mark, PlainMessage count_message, PlainMessage multiple_message,
-                uint32_t& v) {
+bool once_value(const TokenList& t, bool mark, PlainMessage count_message, PlainMessage multiple_message, uint32_t& v) {
     if (!count_is(t, 2, count_message)) return false;
     if (mark) {
         report(multiple_message);
@@ -225,8 +223,7 @@ bool once_value(const TokenList& t, bool mark, PlainMessage count_message, Plain
 DirectiveResult do_maxromsize(const TokenList& t, char*) {
     constexpr uint32_t kRomLimit = 4096;
     uint32_t v;
-    if (!once_value(t, g_run.set_maxromsize, Msg::kMaxromsizeCount, Msg::kMaxromsizeTwice, v))
-        return kConsumed;
+    if (!once_value(t, g_run.set_maxromsize, Msg::kMaxromsizeCount, Msg::kMaxromsizeTwice, v)) return kConsumed;
     if (v > kRomLimit) {
         g_run.maxromsize = kRomLimit;
         report(Msg::kRomSizeLimit, kRomLimit);
@@ -254,8 +251,7 @@ DirectiveResult do_extern(const TokenList& t, char*) {
 
 DirectiveResult do_auto_min_address(const TokenList& t, char*) {
     uint32_t v;
-    if (!once_value(t, g_run.set_auto_min, Msg::kAutoMinCount, Msg::kAutoMinTwice, v))
-        return kConsumed;
+    if (!once_value(t, g_run.set_auto_min, Msg::kAutoMinCount, Msg::kAutoMinTwice, v)) return kConsumed;
     g_run.auto_min_address = g_run.auto_next_address = setting_value(v);
     g_run.set_auto_min = true;
     return kConsumed;
@@ -263,8 +259,7 @@ DirectiveResult do_auto_min_address(const TokenList& t, char*) {
 
 DirectiveResult do_auto_max_address(const TokenList& t, char*) {
     uint32_t v;
-    if (!once_value(t, g_run.set_auto_max, Msg::kAutoMaxCount, Msg::kAutoMaxTwice, v))
-        return kConsumed;
+    if (!once_value(t, g_run.set_auto_max, Msg::kAutoMaxCount, Msg::kAutoMaxTwice, v)) return kConsumed;
     g_run.auto_max_address = setting_value(v);
     if (g_run.auto_max_address < g_run.auto_min_address) {
         report(Msg::kAutoRangeReversed);
@@ -277,8 +272,7 @@ DirectiveResult do_auto_max_address(const TokenList& t, char*) {
 DirectiveResult do_data_mem_size(const TokenList& t, char*) {
     constexpr uint32_t kEepromLimit = 256;
     uint32_t v;
-    if (!once_value(t, g_run.set_data_mem_size, Msg::kDataMemSizeCount, Msg::kDataMemSizeTwice, v))
-        return kConsumed;
+    if (!once_value(t, g_run.set_data_mem_size, Msg::kDataMemSizeCount, Msg::kDataMemSizeTwice, v)) return kConsumed;
     if (v > kEepromLimit) {
         g_run.data_mem_size = kEepromLimit;
         report(Msg::kEepromSizeLimit, kEepromLimit);
@@ -317,8 +311,7 @@ const Directive kDirectives[] = {
 };
 
 void token_line(const TokenList& t, char* out) {
-    if (!tokens_to_line(t, out, kLineBufferSize))
-        report(Msg::kLineTooLong, static_cast<int>(kLineBufferSize) - 1);
+    if (!tokens_to_line(t, out, kLineBufferSize)) report(Msg::kLineTooLong, static_cast<int>(kLineBufferSize) - 1);
 }
 
 TokenList& g_tokens = work_buffer<TokenList>();

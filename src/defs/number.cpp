@@ -81,8 +81,7 @@ bool is_number(const char* token, uint32_t& value) {
     char c0 = token[0], c1 = n ? token[1] : 0, z = n ? token[n - 1] : 0;
     bool binary_lead = c0 == '0' || c0 == '1';
     if (c0 == '.') return parse_decimal(token + 1, value);
-    if (c0 == '0' && (c1 == 'b' || c1 == 'B') && n >= 10 && n <= 18)
-        return parse_binary(token + 2, n - 2, value);
+    if (c0 == '0' && (c1 == 'b' || c1 == 'B') && n >= 10 && n <= 18) return parse_binary(token + 2, n - 2, value);
     if (binary_lead && (z == 'b' || z == 'B') && n >= 9 && n <= 17) return parse_binary(token, n - 1, value);
     if (binary_lead && n >= 8 && n <= 16 && is_binary_text(token, n)) return parse_binary(token, n, value);
     return parse_hex(token, n, value);

@@ -14,15 +14,24 @@ struct WordRow {
 
 // The reserved words besides the mnemonics, which the instruction table holds.
 const WordRow kWords[] = {
-    {"DEF", kDirectiveWord},        {"CHAR", kDirectiveWord},
-    {"INT", kDirectiveWord},        {"DAT", kDirectiveWord},
-    {"LBL", kDirectiveWord},        {"BITDEF", kDirectiveWord},
-    {"MAXROMSIZE", kDirectiveWord}, {"AUTO_MIN_ADDRESS", kDirectiveWord},
-    {"AUTO_MAX_ADDRESS", kDirectiveWord}, {"EXTERN", kDirectiveWord},
-    {"ORG", kDirectiveWord},        {"CNF", kDirectiveWord},
-    {"PRINT", kDirectiveWord},      {"DATA_MEM_SIZE", kDirectiveWord},
-    {"DORG", kDirectiveWord},       {"low", kSelectorWord},
-    {"lo", kSelectorWord},          {"high", kSelectorWord},
+    {"DEF", kDirectiveWord},
+    {"CHAR", kDirectiveWord},
+    {"INT", kDirectiveWord},
+    {"DAT", kDirectiveWord},
+    {"LBL", kDirectiveWord},
+    {"BITDEF", kDirectiveWord},
+    {"MAXROMSIZE", kDirectiveWord},
+    {"AUTO_MIN_ADDRESS", kDirectiveWord},
+    {"AUTO_MAX_ADDRESS", kDirectiveWord},
+    {"EXTERN", kDirectiveWord},
+    {"ORG", kDirectiveWord},
+    {"CNF", kDirectiveWord},
+    {"PRINT", kDirectiveWord},
+    {"DATA_MEM_SIZE", kDirectiveWord},
+    {"DORG", kDirectiveWord},
+    {"low", kSelectorWord},
+    {"lo", kSelectorWord},
+    {"high", kSelectorWord},
     {"hi", kSelectorWord},
 };
 

@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "assemble/opcodes.h"
-#include "defs/defs.h"
+#include "base/arena.h"
+#include "base/diag.h"
+#include "base/text.h"
 #include "defs/definitions.h"
+#include "defs/defs.h"
 #include "defs/number.h"
 #include "defs/reserved.h"
 #include "defs/symbols.h"
 #include "defs/tokens.h"
-#include "base/arena.h"
-#include "base/diag.h"
-#include "base/text.h"
 #include "forms/operand.h"
 #include "forms/record.h"
 #include "source/charcheck.h"
@@ -23,15 +23,15 @@ namespace {
 // The state of one line.
 struct Resolver {
     const TokenList* t;
-    int i;             // the token being handled
-    Selector sel;      // a "(low)" or "(high)" waiting for its operand
-    bool jump;         // after CALL or GOTO
-    bool done;         // a "#lbl" line is finished
-    int mnemonic;      // the token of the line's instruction word, -1 before one
+    int i;               // the token being handled
+    Selector sel;        // a "(low)" or "(high)" waiting for its operand
+    bool jump;           // after CALL or GOTO
+    bool done;           // a "#lbl" line is finished
+    int mnemonic;        // the token of the line's instruction word, -1 before one
     int after_mnemonic;  // the tokens written up to and with that word
-    int count;         // tokens written
-    size_t n;          // bytes written
-    bool overflow;     // a token did not fit the line
+    int count;           // tokens written
+    size_t n;            // bytes written
+    bool overflow;       // a token did not fit the line
     char out[kLineBufferSize];
 };
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "defs/reserved.h"
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/output.h"
+#include "defs/reserved.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "forms/record.h"
 #include "base/text.h"
+#include "forms/record.h"
 
 void split_tokens(const char* line, char separator, int start, TokenList& out) {
     out.count = 0;

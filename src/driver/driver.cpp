@@ -10,14 +10,15 @@
 #include <string>
 
 #include "assemble/assemble.h"
-#include "codegen/codegen.h"
-#include "defs/defs.h"
 #include "base/arena.h"
 #include "base/diag.h"
+#include "base/file_table.h"
 #include "base/output.h"
 #include "base/pass.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "codegen/codegen.h"
+#include "defs/defs.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
 #include "forms/record.h"
@@ -26,7 +27,6 @@
 #include "output/listing.h"
 #include "output/object.h"
 #include "source/charcheck.h"
-#include "base/file_table.h"
 #include "source/source.h"
 
 RunState g_run;
@@ -101,8 +101,7 @@ constexpr PassDef kPasses[] = {
     {8, kRecordLines, kTestBeforeRecord, pass8_prepare, nullptr, pass8_record, report_error, nullptr},
     {9, kRecordLines, kTestBeforeRecord, pass9_prepare, nullptr, pass9_record, report_warning_first, nullptr},
     {10, kLineGroup, kTestEachLine, pass10_prepare, nullptr, pass10_record, report_error, &kIncDecSweep},
-    {11, kLineGroup, kTestEachLineOnly, pass11_prepare, &kLabelReading, pass11_record, report_error,
-     nullptr},
+    {11, kLineGroup, kTestEachLineOnly, pass11_prepare, &kLabelReading, pass11_record, report_error, nullptr},
 };
 
 // Tables printed behind a dump or a listing.

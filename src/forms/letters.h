@@ -108,8 +108,12 @@ struct ClassMap {
         };
         // '4', '9' and 'Z' are operands too, though pass 4 gives none of them.
         const Row rows[] = {
-            {kClassOperand, "0123456789BXYZw"}, {kClassAssign, "=abdimopx"}, {kClassCompare, "<>egln"},
-            {kClassArith, "&+-^|~Ss"},          {kClassAnd, "q"},            {kClassOr, "Q"},
+            {kClassOperand, "0123456789BXYZw"},
+            {kClassAssign, "=abdimopx"},
+            {kClassCompare, "<>egln"},
+            {kClassArith, "&+-^|~Ss"},
+            {kClassAnd, "q"},
+            {kClassOr, "Q"},
             {0, "(){}@CEIKNOPRTVWf"},  // each its own class
         };
         for (char& c : of) c = kClassOther;

@@ -59,12 +59,9 @@ struct ShapeRow {
 };
 
 const ShapeRow kShapes[] = {
-    {kRegisterPrefix, 1 + kOperandDigits, kRegisterShape},
-    {kRegisterPrefix, 1 + kWideDigits, kWideShape},
-    {kRegisterPrefix, 1 + kOperandDigits + 2, kBitShape},
-    {kLiteralPrefix, 1 + kOperandDigits, kLiteralShape},
-    {kLiteralPrefix, 1 + kWideDigits, kWideLiteralShape},
-    {kLiteralPrefix, 1 + kOperandDigits + 2, kLiteralBitShape},
+    {kRegisterPrefix, 1 + kOperandDigits, kRegisterShape}, {kRegisterPrefix, 1 + kWideDigits, kWideShape},
+    {kRegisterPrefix, 1 + kOperandDigits + 2, kBitShape},  {kLiteralPrefix, 1 + kOperandDigits, kLiteralShape},
+    {kLiteralPrefix, 1 + kWideDigits, kWideLiteralShape},  {kLiteralPrefix, 1 + kOperandDigits + 2, kLiteralBitShape},
 };
 
 }  // namespace

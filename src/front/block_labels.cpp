@@ -78,8 +78,10 @@ int close_block(const char* const* rec, bool do_end) {
     g_block_table[i].open = 0;
     int n = 0;
     if (open == kKindWhile) slot_jump(n++, rec, i, kSuffixLoop);
-    if (do_end) slot_prefixed(n++, rec, i);
-    else slot_from_record(n++, rec);
+    if (do_end)
+        slot_prefixed(n++, rec, i);
+    else
+        slot_from_record(n++, rec);
     slot_label(n++, rec, "@", i, kSuffixEnd);
     return n;
 }
@@ -105,8 +107,10 @@ int loop_jump(const char* const* rec, bool is_break) {
             return 1;
         }
     }
-    if (is_break) report(Msg::kBreakOutsideLoop);
-    else report(Msg::kContinueOutsideLoop);
+    if (is_break)
+        report(Msg::kBreakOutsideLoop);
+    else
+        report(Msg::kContinueOutsideLoop);
     return 0;
 }
 
@@ -132,9 +136,7 @@ void pass6_prepare() {
     reset_block_table();
 }
 
-int pass6_record(PassRecord& rec, bool&) {
-    return write_slots_or_current(label_blocks(rec.line), rec.line);
-}
+int pass6_record(PassRecord& rec, bool&) { return write_slots_or_current(label_blocks(rec.line), rec.line); }
 
 int pass6_finish() {
     if (g_block_depth != 0) report(Msg::kBraceCount);

@@ -4,11 +4,11 @@
 // three records. A small state machine holds records in the output slots
 // until it knows what the following record makes of them.
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
-#include "defs/tokens.h"
 #include "base/diag.h"
+#include "defs/tokens.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -47,10 +47,10 @@ bool merge_record(SlotRecord& held, const char* kind, const char* cls, const cha
     char* h = held.line[kTextLine];
     int count = text_count(h) + text_count(text);
     static char merged[kRecordLines][kLineBufferSize];
-    int nk = snprintf(merged[kKindLine], kLineBufferSize, "%.*s%s", static_cast<int>(strcspn(held.line[kKindLine], "\n")),
-                      held.line[kKindLine], kind);
-    int nc = snprintf(merged[kClassLine], kLineBufferSize, "%.*s%s", static_cast<int>(strcspn(held.line[kClassLine], "\n")),
-                      held.line[kClassLine], cls);
+    int nk = snprintf(merged[kKindLine], kLineBufferSize, "%.*s%s",
+                      static_cast<int>(strcspn(held.line[kKindLine], "\n")), held.line[kKindLine], kind);
+    int nc = snprintf(merged[kClassLine], kLineBufferSize, "%.*s%s",
+                      static_cast<int>(strcspn(held.line[kClassLine], "\n")), held.line[kClassLine], cls);
     char tokens[2 * kLineBufferSize];
     snprintf(tokens, sizeof tokens, "%.*s\t%.*s", static_cast<int>(strcspn(h + kTokensAt, "\n")),
              strlen(h) > kTokensAt ? h + kTokensAt : "", static_cast<int>(strcspn(text + kTokensAt, "\n")),
@@ -213,15 +213,10 @@ int step_after_close_while(const char* const* rec, const char* skel, size_t len)
 // The step at the end of the input: the state decides the last action.
 int step_exhausted() {
     switch (g_block_state) {
-    case kNormal:
-        return kActEnd;
-    case kAwaitOpenBrace:
-        return fatal(Msg::kIfWithoutBrace3);
-    case kAfterClose:
-        g_block_state = kNormal;
-        return kActEndAfter - 1;
-    case kAfterCloseElse:
-        return fatal(Msg::kElseWithoutBrace1);
+    case kNormal: return kActEnd;
+    case kAwaitOpenBrace: return fatal(Msg::kIfWithoutBrace3);
+    case kAfterClose: g_block_state = kNormal; return kActEndAfter - 1;
+    case kAfterCloseElse: return fatal(Msg::kElseWithoutBrace1);
     case kAfterCloseWhile:
         if (!merge_do_end()) return fatal(Msg::kBadCode);
         g_block_state = kNormal;
@@ -256,16 +251,11 @@ int normalize_blocks(const char* const* rec) {
     block_skeleton(rec[kClassLine], skel);
     size_t len = line_length(rec[kClassLine]);
     switch (g_block_state) {
-    case kNormal:
-        return step_normal(rec, skel, len);
-    case kAwaitOpenBrace:
-        return step_await_open_brace(rec, skel, len);
-    case kAfterClose:
-        return step_after_close(skel, len);
-    case kAfterCloseElse:
-        return step_after_close_else(skel, len);
-    case kAfterCloseWhile:
-        return step_after_close_while(rec, skel, len);
+    case kNormal: return step_normal(rec, skel, len);
+    case kAwaitOpenBrace: return step_await_open_brace(rec, skel, len);
+    case kAfterClose: return step_after_close(skel, len);
+    case kAfterCloseElse: return step_after_close_else(skel, len);
+    case kAfterCloseWhile: return step_after_close_while(rec, skel, len);
     }
     return kActDrop;
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "defs/tokens.h"
 #include "base/diag.h"
+#include "defs/tokens.h"
 #include "forms/label.h"
 #include "forms/letters.h"
 #include "front/front.h"
@@ -38,8 +38,10 @@ bool sides_well_formed(const char* cls, char op) {
         int at = walk.place(*p == '(', *p == ')', *p == op);
         if (at == 2 && *p == '(') groups[before ? 1 : 0]++;
         if (at != 1) continue;
-        if (*p == op) ops++;
-        else if (*p != '(' && *p != ')') return false;
+        if (*p == op)
+            ops++;
+        else if (*p != '(' && *p != ')')
+            return false;
     }
     return ops == 1 && groups[0] == 1 && groups[1] == 1;
 }
@@ -108,8 +110,10 @@ bool split_condition_tokens(const char* text, const char* op, char* left, char* 
             bool to_side = at == 0 || (at >= 2 && before == (s == 0));
             if (!to_side) continue;
             int k = snprintf(tokens[s] + len[s], kLineBufferSize - len[s], "%s%s", count[s] ? "\t" : "", t);
-            if (k < 0 || len[s] + k >= kLineBufferSize) fits = false;
-            else len[s] += k;
+            if (k < 0 || len[s] + k >= kLineBufferSize)
+                fits = false;
+            else
+                len[s] += k;
             count[s]++;
         }
     }
@@ -146,8 +150,7 @@ int split_compound(const char* const* rec) {
     static SlotRecord left, right;
     split_condition(rec[kKindLine], is_or ? kKindOr : kKindAnd, left.line[kKindLine], right.line[kKindLine]);
     split_condition(rec[kClassLine], op, left.line[kClassLine], right.line[kClassLine]);
-    if (!split_condition_tokens(rec[kTextLine], is_or ? "||" : "&&", left.line[kTextLine],
-                                right.line[kTextLine])) {
+    if (!split_condition_tokens(rec[kTextLine], is_or ? "||" : "&&", left.line[kTextLine], right.line[kTextLine])) {
         report(Msg::kBadCondition);
         return 0;
     }
@@ -168,6 +171,4 @@ int split_compound(const char* const* rec) {
 
 void pass7_prepare() { clear_slots(); }
 
-int pass7_record(PassRecord& rec, bool&) {
-    return write_slots_or_current(split_compound(rec.line), rec.line);
-}
+int pass7_record(PassRecord& rec, bool&) { return write_slots_or_current(split_compound(rec.line), rec.line); }

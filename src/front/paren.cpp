@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "defs/tokens.h"
 #include "base/diag.h"
+#include "defs/tokens.h"
 #include "forms/letters.h"
 #include "front/front.h"
 #include "front/records.h"
@@ -30,8 +30,10 @@ void split_group_letters(const char* line, char* inner, char* outer) {
     for (const char* p = line; *p && *p != '\n'; p++) {
         bool paren = *p == '(' || *p == ')';
         int at = walk.place(*p == '(', *p == ')');
-        if (at <= 1) outer[no++] = *p;
-        else if (!paren) inner[ni++] = *p;
+        if (at <= 1)
+            outer[no++] = *p;
+        else if (!paren)
+            inner[ni++] = *p;
     }
     inner[ni++] = outer[no++] = '\n';
     inner[ni] = outer[no] = 0;
@@ -52,17 +54,17 @@ bool split_group_tokens(const char* text, char* inner, char* outer) {
         if (at >= 2 && (open || close)) continue;
         int s = at <= 1 ? 1 : 0;
         int k = snprintf(tokens[s] + len[s], kLineBufferSize - len[s], "%s%s", count[s] ? "\t" : "", t);
-        if (k < 0 || len[s] + k >= kLineBufferSize) fits = false;
-        else len[s] += k;
+        if (k < 0 || len[s] + k >= kLineBufferSize)
+            fits = false;
+        else
+            len[s] += k;
         count[s]++;
     }
     tokens[0][len[0]] = tokens[1][len[1]] = 0;
     return fits && make_text_line(inner, count[0], tokens[0]) && make_text_line(outer, count[1], tokens[1]);
 }
 
-bool is_condition(const char* cls) {
-    return cls[0] == kKindIf || cls[0] == kKindWhile || strncmp(cls, "}W", 2) == 0;
-}
+bool is_condition(const char* cls) { return cls[0] == kKindIf || cls[0] == kKindWhile || strncmp(cls, "}W", 2) == 0; }
 
 }  // namespace
 
@@ -90,6 +92,4 @@ int split_inner_group(const char* const* rec) {
 
 void pass8_prepare() { clear_slots(); }
 
-int pass8_record(PassRecord& rec, bool&) {
-    return write_slots_or_current(split_inner_group(rec.line), rec.line);
-}
+int pass8_record(PassRecord& rec, bool&) { return write_slots_or_current(split_inner_group(rec.line), rec.line); }

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "defs/reserved.h"
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/text.h"
-#include "front/front.h"
+#include "defs/reserved.h"
 #include "forms/letters.h"
 #include "forms/operand.h"
 #include "forms/record.h"
+#include "front/front.h"
 #include "front/records.h"
 #include "source/charcheck.h"
 
@@ -23,19 +23,19 @@ struct WordKind {
 
 // Operators, matched as whole tokens.
 constexpr WordKind kOperators[] = {
-    {"=", kKindAssign},     {"==", kKindEqual},       {"+=", kKindAddAssign},  {"-=", kKindSubAssign},
-    {"++", kKindIncrement}, {"--", kKindDecrement},   {">=", kKindAtLeast},    {"=>", kKindAtLeast},
-    {"<=", kKindAtMost},    {"=<", kKindAtMost},      {"!=", kKindNotEqual},   {">", kKindGreater},
-    {"<", kKindLess},       {"&=", kKindAndAssign},   {"^=", kKindXorAssign},  {"|=", kKindOrAssign},
-    {"&", kKindBitAnd},     {"^", kKindBitXor},       {"|", kKindBitOr},       {"+", kKindPlus},
-    {"-", kKindMinus},      {"&&", kKindAnd},         {"||", kKindOr},         {"->", kKindAssignTo},
-    {"~", kKindComplement}, {">>", kKindShiftRight},  {"<<", kKindShiftLeft},
+    {"=", kKindAssign},     {"==", kKindEqual},      {"+=", kKindAddAssign}, {"-=", kKindSubAssign},
+    {"++", kKindIncrement}, {"--", kKindDecrement},  {">=", kKindAtLeast},   {"=>", kKindAtLeast},
+    {"<=", kKindAtMost},    {"=<", kKindAtMost},     {"!=", kKindNotEqual},  {">", kKindGreater},
+    {"<", kKindLess},       {"&=", kKindAndAssign},  {"^=", kKindXorAssign}, {"|=", kKindOrAssign},
+    {"&", kKindBitAnd},     {"^", kKindBitXor},      {"|", kKindBitOr},      {"+", kKindPlus},
+    {"-", kKindMinus},      {"&&", kKindAnd},        {"||", kKindOr},        {"->", kKindAssignTo},
+    {"~", kKindComplement}, {">>", kKindShiftRight}, {"<<", kKindShiftLeft},
 };
 
 // Words of the statement language.
 constexpr WordKind kKeywords[] = {
-    {"w", kKindW},         {"do", kKindDo},       {"while", kKindWhile},       {"if", kKindIf},
-    {"else", kKindElse},   {"break", kKindBreak}, {"continue", kKindContinue},
+    {"w", kKindW},       {"do", kKindDo},       {"while", kKindWhile},       {"if", kKindIf},
+    {"else", kKindElse}, {"break", kKindBreak}, {"continue", kKindContinue},
 };
 
 // Directive tokens; the last two end the letters of the statement.
@@ -84,9 +84,9 @@ bool same_token(Token t, const char* word) { return same_word_n(t.p, t.n, word);
 constexpr int kMaxKindRows = 32;
 struct KindTable {
     const WordKind* rows;
-    signed char first[256];             // the first row of each first byte, -1 for none
-    signed char next[kMaxKindRows];     // the next row with the same first byte, -1 for none
-    unsigned char length[kMaxKindRows]; // the length of each row's word
+    signed char first[256];              // the first row of each first byte, -1 for none
+    signed char next[kMaxKindRows];      // the next row with the same first byte, -1 for none
+    unsigned char length[kMaxKindRows];  // the length of each row's word
 };
 
 template <size_t N>
@@ -157,9 +157,7 @@ TokenResult kind_of_operand(Token token, Scope& scope, char& kind) {
     case kLiteralShape: kind = kKindLiteral; return kLetter;
     case kWideLiteralShape: kind = kKindWideLiteral; return kLetter;
     case kBitShape: kind = kKindBit; return kLetter;
-    case kLiteralBitShape:
-        report(Msg::kBitdefAsConstant);
-        return kFault;
+    case kLiteralBitShape: report(Msg::kBitdefAsConstant); return kFault;
     case kRegisterShape:
     case kWideShape:
         kind = operand_digit(wide ? scope.wide : scope.reg, token, wide ? kKindWide : kKindRegister);

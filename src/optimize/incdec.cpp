@@ -160,8 +160,7 @@ uint32_t word_line_from(uint32_t at) {
         LazyWords w;
         start_words(line, w);
         Word d = word(w, 0);
-        if (!is_any_case(d, "#lbl") && !is_any_case(d, "#dat") && !is_any_case(d, "#cnf") &&
-            !is_any_case(d, "#print"))
+        if (!is_any_case(d, "#lbl") && !is_any_case(d, "#dat") && !is_any_case(d, "#cnf") && !is_any_case(d, "#print"))
             return kNoLine;
     }
     return kNoLine;
@@ -310,8 +309,8 @@ void rewrite(const Candidate& c) {
     start_words(line_at(c.first), w);
     Word op = word(w, 0), reg = word(w, 1), dest = word(w, 2);
     static char text[2 * kWordSize + 16];
-    snprintf(text, sizeof text, "%s %.*s %.*s ", is(op, "decf") ? "decfsz" : "incfsz", static_cast<int>(reg.n),
-             reg.p, static_cast<int>(dest.n), dest.p);
+    snprintf(text, sizeof text, "%s %.*s %.*s ", is(op, "decf") ? "decfsz" : "incfsz", static_cast<int>(reg.n), reg.p,
+             static_cast<int>(dest.n), dest.p);
     if (!fits(c.first, text) || !fits(c.second, kMarker13)) return;
     overwrite(c.first, text);
     overwrite(c.second, kMarker13);

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "assemble/opcodes.h"
-#include "codegen/codegen.h"
 #include "base/arena.h"
 #include "base/text.h"
+#include "codegen/codegen.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
 #include "forms/label.h"
@@ -26,12 +26,12 @@ enum PeepholeState { kIdle, kAfterZeroLoad, kAfterZeroStore, kAfterSkip, kAfterS
 
 struct Peephole {
     PeepholeState state;
-    uint32_t first, second;   // the lines that started the pattern
-    const char* flipped_skip; // the skip that tests the other way: "btfsc" or "btfss"
-    char store[kWordSize];    // the register of the zero store
-    char if_label[8];         // the block's iF label
-    char end_label[8];        // the block's bR label
-    bool after_skip;          // the last instruction line was a skip
+    uint32_t first, second;    // the lines that started the pattern
+    const char* flipped_skip;  // the skip that tests the other way: "btfsc" or "btfss"
+    char store[kWordSize];     // the register of the zero store
+    char if_label[8];          // the block's iF label
+    char end_label[8];         // the block's bR label
+    bool after_skip;           // the last instruction line was a skip
 };
 
 Peephole& g_peep = work_buffer<Peephole>();
@@ -105,9 +105,7 @@ bool places_label(LazyWords& w, const char* label) { return is(word(w, 0), "#lbl
 // The state machine of the first sweep, for the line L just written.
 void step_state(uint32_t at, const char* line, LazyWords& w) {
     switch (g_peep.state) {
-    case kIdle:
-        examine(at, w);
-        return;
+    case kIdle: examine(at, w); return;
     case kAfterZeroLoad:
         g_peep.second = at;
         if (!is(word(w, 0), "movwf")) return examine(at, w);

@@ -7,12 +7,12 @@
 
 #include "base/arena.h"
 #include "base/diag.h"
+#include "base/file_table.h"
 #include "base/output.h"
 #include "base/text.h"
 #include "forms/header.h"
 #include "output/listing.h"
 #include "output/object.h"
-#include "base/file_table.h"
 #include "source/source.h"
 
 namespace {
@@ -118,7 +118,7 @@ bool list_file(const char* name, int file) {
         return false;
     }
     // Include files are read with a reader of their own, the main file's stays open.
-    static LineReader (&readers)[2] = work_buffer<LineReader[2]>();
+    static LineReader(&readers)[2] = work_buffer<LineReader[2]>();
     LineReader& r = readers[file == 0 ? 0 : 1];
     line_reader_open(r, f);
     int include_counter = 0, line = 0;

@@ -21,9 +21,9 @@
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/digits.h"
+#include "base/file_table.h"
 #include "base/output.h"
 #include "base/run_state.h"
-#include "base/file_table.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void write_all(ObjectSink& sink) {
 // ---- Where the file goes ----
 
 constexpr size_t kPathCap = 4096;
-constexpr int kMaxLinks = 40;        // symbolic links followed, as the system does
+constexpr int kMaxLinks = 40;         // symbolic links followed, as the system does
 constexpr size_t kTempBaseMax = 200;  // of the file's name in the temporary name
 
 // The file a run writes: the object name with its symbolic links followed.
@@ -205,8 +205,7 @@ void arm_signals() {
     sigemptyset(&act.sa_mask);
     for (int i = 0; i < kSignalCount; i++) {
         // A signal the caller ignores (nohup) stays ignored.
-        g_handled[i] = sigaction(kCleanupSignals[i], nullptr, &g_saved[i]) == 0 &&
-                       g_saved[i].sa_handler != SIG_IGN &&
+        g_handled[i] = sigaction(kCleanupSignals[i], nullptr, &g_saved[i]) == 0 && g_saved[i].sa_handler != SIG_IGN &&
                        sigaction(kCleanupSignals[i], &act, nullptr) == 0;
     }
 }

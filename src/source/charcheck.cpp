@@ -62,7 +62,10 @@ void build_pass2_classes() {
 }
 
 int escape_value(unsigned char letter) {
-    static const struct { char letter; uint8_t value; } kEscapes[] = {
+    static const struct {
+        char letter;
+        uint8_t value;
+    } kEscapes[] = {
         {'"', 0x22}, {'\'', 0x27}, {'0', 0x00}, {'\\', 0x5C}, {'a', 0x07}, {'b', 0x08},
         {'e', 0x1B}, {'f', 0x0C},  {'n', 0x0A}, {'r', 0x0D},  {'t', 0x09}, {'v', 0x0B},
     };
@@ -173,50 +176,46 @@ int normalize_line(const char* line, char* buf) {
         unsigned char c = s[i];
         if (c == ';') break;
         switch (cls(c)) {
-            case kClsIllegal:
-                fail(Msg::kIllegalCharacter);
-                return -1;
-            case kClsWord:
-                word_run(s, i, out);
-                break;
-            case kClsHash:
-                out.separate();
-                out.put('#');
-                break;
-            case kClsColon:
-                out.put(':');
+        case kClsIllegal: fail(Msg::kIllegalCharacter); return -1;
+        case kClsWord: word_run(s, i, out); break;
+        case kClsHash:
+            out.separate();
+            out.put('#');
+            break;
+        case kClsColon:
+            out.put(':');
+            out.put(' ');
+            break;
+        case kClsBlank:
+            if (out.empty())
                 out.put(' ');
-                break;
-            case kClsBlank:
-                if (out.empty())
-                    out.put(' ');
-                else
-                    out.separate();
-                break;
-            case kClsBracket:
+            else
                 out.separate();
+            break;
+        case kClsBracket:
+            out.separate();
+            out.put(static_cast<char>(c));
+            out.put(' ');
+            break;
+        case kClsOperator: {
+            unsigned char next = s[i + 1];
+            if (next == ';' || next == '\n') {
                 out.put(static_cast<char>(c));
-                out.put(' ');
-                break;
-            case kClsOperator: {
-                unsigned char next = s[i + 1];
-                if (next == ';' || next == '\n') {
-                    out.put(static_cast<char>(c));
-                    i++;
-                    goto done;
-                }
-                out.separate();
-                out.put(static_cast<char>(c));
-                if (cls(next) == kClsOperator) {
-                    out.put(static_cast<char>(next));
-                    i++;
-                }
-                out.put(' ');
-                break;
+                i++;
+                goto done;
             }
-            case kClsQuote:
-                if (!(c == '\'' ? char_literal(s, i, out) : string_literal(s, i, out))) return -1;
-                break;
+            out.separate();
+            out.put(static_cast<char>(c));
+            if (cls(next) == kClsOperator) {
+                out.put(static_cast<char>(next));
+                i++;
+            }
+            out.put(' ');
+            break;
+        }
+        case kClsQuote:
+            if (!(c == '\'' ? char_literal(s, i, out) : string_literal(s, i, out))) return -1;
+            break;
         }
     }
 done:

@@ -6,13 +6,13 @@
 
 #include "base/arena.h"
 #include "base/diag.h"
+#include "base/file_table.h"
 #include "base/output.h"
 #include "base/pass.h"
 #include "base/run_state.h"
 #include "base/text.h"
 #include "forms/header.h"
 #include "source/charcheck.h"
-#include "base/file_table.h"
 #include "source/source.h"
 
 FILE* open_source_file(const char* name, struct stat* st) {
@@ -21,8 +21,10 @@ FILE* open_source_file(const char* name, struct stat* st) {
     struct stat own;
     if (!st) st = &own;
     int err = 0;
-    if (fstat(fileno(f), st) != 0) err = errno;
-    else if (S_ISDIR(st->st_mode)) err = EISDIR;
+    if (fstat(fileno(f), st) != 0)
+        err = errno;
+    else if (S_ISDIR(st->st_mode))
+        err = EISDIR;
     if (err) {
         fclose(f);
         errno = err;

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "codegen/codegen.h"
-#include "codegen/shape_template.h"
-#include "forms/letters.h"
 #include "base/arena.h"
 #include "base/output.h"
 #include "base/pass.h"
+#include "codegen/codegen.h"
+#include "codegen/shape_template.h"
 #include "diag_helpers.h"
+#include "forms/letters.h"
 
 namespace {
 
@@ -225,11 +225,11 @@ const Case kCases[] = {
     {"5m0", "%00000030 -= %0020", "movf %0020 #0 / subwf %0030 #1 / btfss %0003.0 / decf %0031 #1", "__", nullptr,
      nullptr},
     {"5p6", "%00000030 += %00000040",
-     "movf %0040 #0 / addwf %0030 #1 / btfsc %0003.0 / incf %0031 #1 / movf %0041 #0 / addwf %0031 #1", "__",
-     nullptr, nullptr},
+     "movf %0040 #0 / addwf %0030 #1 / btfsc %0003.0 / incf %0031 #1 / movf %0041 #0 / addwf %0031 #1", "__", nullptr,
+     nullptr},
     {"5m6", "%00000030 -= %00000040",
-     "movf %0040 #0 / subwf %0030 #1 / btfss %0003.0 / decf %0031 #1 / movf %0041 #0 / subwf %0031 #1", "__",
-     nullptr, nullptr},
+     "movf %0040 #0 / subwf %0030 #1 / btfss %0003.0 / decf %0031 #1 / movf %0041 #0 / subwf %0031 #1", "__", nullptr,
+     nullptr},
     {"5pY", "%00000030 += #0005", "movlw #0005 / addwf %0030 #1 / btfsc %0003.0 / incf %0031 #1", "__", nullptr,
      nullptr},
     {"5pY", "%00000030 += #1234",
@@ -238,10 +238,10 @@ const Case kCases[] = {
     {"5mY", "%00000030 -= #0005",
      "movlw #0005 / subwf %0030 #1 / btfss %0003.0 / decf %0031 #1 / movlw #0000 / subwf %0031 #1", "__", nullptr,
      nullptr},
-    {"5a6", "%00000030 &= %00000040", "movf %0040 #0 / andwf %0030 #1 / movf %0041 #0 / andwf %0031 #1", "__",
-     nullptr, nullptr},
-    {"5o6", "%00000030 |= %00000040", "movf %0040 #0 / iorwf %0030 #1 / movf %0041 #0 / iorwf %0031 #1", "__",
-     nullptr, nullptr},
+    {"5a6", "%00000030 &= %00000040", "movf %0040 #0 / andwf %0030 #1 / movf %0041 #0 / andwf %0031 #1", "__", nullptr,
+     nullptr},
+    {"5o6", "%00000030 |= %00000040", "movf %0040 #0 / iorwf %0030 #1 / movf %0041 #0 / iorwf %0031 #1", "__", nullptr,
+     nullptr},
     {"5xY", "%00000030 ^= #1234", "movlw #0034 / xorwf %0030 #1 / movlw #0012 / xorwf %0031 #1", "__", nullptr,
      nullptr},
     {"5p5", "%00000030 += %00000030", "bcf %0003.0 / rlf %0030 #1 / rlf %0031 #1", "__", nullptr, kSameAddress},
@@ -260,30 +260,30 @@ const Case kCases[] = {
      "btfsc %0003.0 / incf %0031 #1",
      "__", nullptr, nullptr},
     {"5=6+w", "%00000030 = %00000040 + w",
-     "clrf %0031 / addwf %0040 #0 / movwf %0030 / btfsc %0003.0 / incf %0031 #1 / movf %0041 #0 / addwf %0031 #1",
-     "__", nullptr, nullptr},
+     "clrf %0031 / addwf %0040 #0 / movwf %0030 / btfsc %0003.0 / incf %0031 #1 / movf %0041 #0 / addwf %0031 #1", "__",
+     nullptr, nullptr},
     {"5=w+6", "%00000030 = w + %00000040",
-     "clrf %0031 / addwf %0040 #0 / movwf %0030 / btfsc %0003.0 / incf %0031 #1 / movf %0041 #0 / addwf %0031 #1",
-     "__", nullptr, nullptr},
+     "clrf %0031 / addwf %0040 #0 / movwf %0030 / btfsc %0003.0 / incf %0031 #1 / movf %0041 #0 / addwf %0031 #1", "__",
+     nullptr, nullptr},
     {"5=w-6", "%00000030 = w - %00000040",
      "clrf %0031 / movwf %0030 / movf %0040 #0 / subwf %0030 #1 / btfss %0003.0 / decf %0031 #1 / movf %0041 #0 / "
      "subwf %0031 #1",
      "__", nullptr, nullptr},
     {"5=6-w", "%00000030 = %00000040 - w",
-     "clrf %0031 / subwf %0040 #0 / movwf %0030 / btfss %0003.0 / decf %0031 #1 / movf %0041 #0 / addwf %0031 #1",
-     "__", nullptr, nullptr},
+     "clrf %0031 / subwf %0040 #0 / movwf %0030 / btfss %0003.0 / decf %0031 #1 / movf %0041 #0 / addwf %0031 #1", "__",
+     nullptr, nullptr},
     {"5=6+5", "%00000030 = %00000040 + %00000030",
-     "movf %0040 #0 / addwf %0030 #1 / btfsc %0003.0 / incf %0031 #1 / movf %0041 #0 / addwf %0031 #1", "__",
-     nullptr, nullptr},
+     "movf %0040 #0 / addwf %0030 #1 / btfsc %0003.0 / incf %0031 #1 / movf %0041 #0 / addwf %0031 #1", "__", nullptr,
+     nullptr},
     {"5=5-6", "%00000030 = %00000030 - %00000040",
-     "movf %0040 #0 / subwf %0030 #1 / btfss %0003.0 / decf %0031 #1 / movf %0041 #0 / subwf %0031 #1", "__",
-     nullptr, nullptr},
+     "movf %0040 #0 / subwf %0030 #1 / btfss %0003.0 / decf %0031 #1 / movf %0041 #0 / subwf %0031 #1", "__", nullptr,
+     nullptr},
     {"5=6-5", "%00000030 = %00000040 - %00000030",
      "comf %0030 #1 / incf %0030 #1 / btfsc %0003.2 / decf %0031 #1 / comf %0031 #1 / "
      "movf %0040 #0 / addwf %0030 #1 / btfsc %0003.0 / incf %0031 #1 / movf %0041 #0 / addwf %0031 #1",
      "__", nullptr, nullptr},
-    {"5=6|5", "%00000030 = %00000040 | %00000030",
-     "movf %0040 #0 / iorwf %0030 #1 / movf %0041 #0 / iorwf %0031 #1", "__", nullptr, nullptr},
+    {"5=6|5", "%00000030 = %00000040 | %00000030", "movf %0040 #0 / iorwf %0030 #1 / movf %0041 #0 / iorwf %0031 #1",
+     "__", nullptr, nullptr},
     {"5=Y+5", "%00000030 = #0102 + %00000030",
      "movlw #0002 / addwf %0030 #1 / btfsc %0003.0 / incf %0031 #1 / movlw #0001 / addwf %0031 #1", "__", nullptr,
      nullptr},
@@ -361,11 +361,9 @@ const Case kCases[] = {
     {"0=0sY", "%0020 = %0020 << #0009", "", "__", ":Reg. = Reg. << Lit. の Lit. は 1～7 まで\n", nullptr},
     {"0=0SY", "%0020 = %0020 >> #0009", "", "__", ":Reg. = Reg. >> Lit. の Lit. は 1～7 まで\n", nullptr},
     {"5=6SY", "%00000030 = %00000040 >> #0001",
-     "movf %0040 #0 / movwf %0030 / movf %0041 #0 / movwf %0031 / rrf %0031 #1 / rrf %0030 #1", "_C", nullptr,
-     nullptr},
+     "movf %0040 #0 / movwf %0030 / movf %0041 #0 / movwf %0031 / rrf %0031 #1 / rrf %0030 #1", "_C", nullptr, nullptr},
     {"5=6sY", "%00000030 = %00000040 << #0001",
-     "movf %0040 #0 / movwf %0030 / movf %0041 #0 / movwf %0031 / rlf %0030 #1 / rlf %0031 #1", "_C", nullptr,
-     nullptr},
+     "movf %0040 #0 / movwf %0030 / movf %0041 #0 / movwf %0031 / rlf %0030 #1 / rlf %0031 #1", "_C", nullptr, nullptr},
     {"5=5SY", "%00000030 = %00000030 >> #0001", "rrf %0031 #1 / rrf %0030 #1", "_C", nullptr, nullptr},
     {"5=5sY", "%00000030 = %00000030 << #0001", "rlf %0030 #1 / rlf %0031 #1", "_C", nullptr, nullptr},
     {"5=6sY", "%00000030 = %00000040 << #0010", "", "__", ":Int. = Int. << Lit. の Lit. は 1～15 まで\n", nullptr},

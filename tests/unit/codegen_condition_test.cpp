@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "codegen/codegen.h"
-#include "forms/letters.h"
 #include "base/diag.h"
 #include "base/output.h"
+#include "codegen/codegen.h"
 #include "diag_helpers.h"
+#include "forms/letters.h"
 
 namespace {
 
@@ -166,14 +166,12 @@ TEST_F(Conditions, EightBitTails) {
         {7, "I(0lw){", "if ( %0020 >= w ) {", "subwf %0020 #0; btfss %0003.0; goto _007_iN"},
         {7, "I(0>w){", "if ( %0020 > w ) {",
          "subwf %0020 #0; btfss %0003.0; goto _007_iN; btfsc %0003.2; goto _007_iN"},
-        {7, "I(0gw){", "if ( %0020 <= w ) {",
-         "subwf %0020 #0; btfsc %0003.2; goto +3; btfsc %0003.0; goto _007_iN"},
+        {7, "I(0gw){", "if ( %0020 <= w ) {", "subwf %0020 #0; btfsc %0003.2; goto +3; btfsc %0003.0; goto _007_iN"},
         {2, "}W(0ew)", "} while ( %0020 == w )", "subwf %0020 #0; btfsc %0003.2; goto _002_dN"},
         {2, "}W(0nw)", "} while ( %0020 != w )", "subwf %0020 #0; btfss %0003.2; goto _002_dN"},
         {2, "}W(0<w)", "} while ( %0020 < w )", "subwf %0020 #0; btfss %0003.0; goto _002_dN"},
         {2, "}W(0lw)", "} while ( %0020 >= w )", "subwf %0020 #0; btfsc %0003.0; goto _002_dN"},
-        {2, "}W(0>w)", "} while ( %0020 > w )",
-         "subwf %0020 #0; btfss %0003.0; goto +3; btfss %0003.2; goto _002_dN"},
+        {2, "}W(0>w)", "} while ( %0020 > w )", "subwf %0020 #0; btfss %0003.0; goto +3; btfss %0003.2; goto _002_dN"},
         {2, "}W(0gw)", "} while ( %0020 <= w )",
          "subwf %0020 #0; btfsc %0003.2; goto _002_dN; btfss %0003.0; goto _002_dN"},
     };
@@ -273,15 +271,21 @@ TEST_F(Conditions, RefusedPairs) {
 TEST_F(Conditions, EveryLetterOfEveryEightBitPair) {
     // Each pair and letter gives a prologue of 1 or 2 lines and a tail of 2 or 4.
     const char* pairs[][2] = {{"0", "1"}, {"0", "w"}, {"w", "0"}, {"0", "Y"}, {"Y", "0"}, {"Y", "w"}, {"w", "Y"}};
-    auto text = [](const char* k) { return std::string(k[0] == '0' ? "%0020" : k[0] == '1' ? "%0021" : k[0] == 'w' ? "w" : "#0005"); };
+    auto text = [](const char* k) {
+        return std::string(k[0] == '0' ? "%0020" : k[0] == '1' ? "%0021" : k[0] == 'w' ? "w" : "#0005");
+    };
     const char* ops[][2] = {{"e", "=="}, {"n", "!="}, {"<", "<"}, {">", ">"}, {"l", ">="}, {"g", "<="}};
     for (auto& p : pairs)
         for (auto& o : ops)
             for (int kind = 0; kind < 3; kind++) {
-                std::string kinds = std::string(kind == 2 ? "}W(" : kind ? "W(" : "I(") + p[0] + o[0] + p[1] +
-                                    (kind == 2 ? ")" : "){");
-                std::string tokens = std::string(kind == 2 ? "} while" : kind ? "while" : "if") + " ( " +
-                                     text(p[0]) + " " + o[1] + " " + text(p[1]) + (kind == 2 ? " )" : " ) {");
+                std::string kinds = std::string(kind == 2 ? "}W("
+                                                : kind    ? "W("
+                                                          : "I(") +
+                                    p[0] + o[0] + p[1] + (kind == 2 ? ")" : "){");
+                std::string tokens = std::string(kind == 2 ? "} while"
+                                                 : kind    ? "while"
+                                                           : "if") +
+                                     " ( " + text(p[0]) + " " + o[1] + " " + text(p[1]) + (kind == 2 ? " )" : " ) {");
                 std::string out = condition(4, kinds.c_str(), tokens.c_str());
                 size_t lines = 1;
                 for (char ch : out) lines += ch == ';';

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "codegen/codegen.h"
 #include "base/arena.h"
 #include "base/pass.h"
+#include "codegen/codegen.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(Flags, EffectClasses) {
     struct {
         const char* word;
         int effect;
-    } cases[] = {{"clrf", 1}, {"MOVF", 1}, {"xorlw", 1}, {"rlf", 2}, {"Rrf", 2},  {"addlw", 3}, {"subwf", 3},
+    } cases[] = {{"clrf", 1},  {"MOVF", 1},  {"xorlw", 1}, {"rlf", 2},  {"Rrf", 2},    {"addlw", 3}, {"subwf", 3},
                  {"movlw", 0}, {"movwf", 0}, {"swapf", 0}, {"goto", 0}, {"return", 0}, {"foo", 0}};
     for (const auto& c : cases) EXPECT_EQ(flag_effect(c.word), c.effect) << c.word;
     EXPECT_STREQ(flag_pattern(3), "ZC_");

@@ -29,17 +29,27 @@ std::string expand(const char* kind, const char* lines) {
 
 TEST(TemplateOperands, Literals) {
     const FormatCase cases[] = {
-        {"#0000", "#0000", "#0000"},      {"#00FF", "#00FF", "#0000"},      {"#0100", "#0000", "#0001"},
-        {"#FFFF", "#00FF", "#00FF"},      {"#1234", "#0034", "#0012"},      {"#abcd", "#00CD", "#00AB"},
-        {"#", "#0000", "#0000"},          {"", "#0000", "#0000"},           {"#-001", "#00FF", "#FFFFFF"},
-        {"#+0FF", "#00FF", "#0000"},      {"#0x1F", "#001F", "#0000"},      {"#0X", "#0000", "#0000"},
-        {"#12G4", "#0012", "#0000"},      {"# 12", "#0012", "#0000"},       {"#FFFFFFFF", "#00FF", "#FFFFFF"},
-        {"#FFFFFFFFF", "#00FF", "#FFFFFF"}, {"#123456789", "#0089", "#234567"},
+        {"#0000", "#0000", "#0000"},
+        {"#00FF", "#00FF", "#0000"},
+        {"#0100", "#0000", "#0001"},
+        {"#FFFF", "#00FF", "#00FF"},
+        {"#1234", "#0034", "#0012"},
+        {"#abcd", "#00CD", "#00AB"},
+        {"#", "#0000", "#0000"},
+        {"", "#0000", "#0000"},
+        {"#-001", "#00FF", "#FFFFFF"},
+        {"#+0FF", "#00FF", "#0000"},
+        {"#0x1F", "#001F", "#0000"},
+        {"#0X", "#0000", "#0000"},
+        {"#12G4", "#0012", "#0000"},
+        {"# 12", "#0012", "#0000"},
+        {"#FFFFFFFF", "#00FF", "#FFFFFF"},
+        {"#FFFFFFFFF", "#00FF", "#FFFFFF"},
+        {"#123456789", "#0089", "#234567"},
     };
     for (const FormatCase& c : cases) {
         strcpy(g_word[1], c.word);
-        EXPECT_EQ(expand("wY", "movlw lo(k) / movlw hi(k)"),
-                  std::string("movlw ") + c.low + "\nmovlw " + c.high + "\n")
+        EXPECT_EQ(expand("wY", "movlw lo(k) / movlw hi(k)"), std::string("movlw ") + c.low + "\nmovlw " + c.high + "\n")
             << c.word;
     }
 }

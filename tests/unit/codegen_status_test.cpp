@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "codegen/codegen.h"
-#include "defs/symbols.h"
 #include "base/arena.h"
 #include "base/output.h"
 #include "base/pass.h"
+#include "codegen/codegen.h"
+#include "defs/symbols.h"
 
 namespace {
 

@@ -31,8 +31,8 @@ class Templates : public ::testing::Test {
 protected:
     void SetUp() override {
         g_status_bits = StatusBits{3, 2, 0, 5};
-        const char* words[] = {"%0020", "%0021", "%0025.1", "#1234", "%0026.2", "%0022", "%00000030", "%0027.3",
-                               "%00000040"};
+        const char* words[] = {"%0020", "%0021",     "%0025.1", "#1234",    "%0026.2",
+                               "%0022", "%00000030", "%0027.3", "%00000040"};
         for (int i = 0; i < 9; i++) strcpy(g_word[i], words[i]);
     }
 };
@@ -58,8 +58,7 @@ TEST_F(Templates, EveryName) {
         {"COPY(i6)", "movf %0040 #0 / movwf %0030 / movf %0041 #0 / movwf %0031"},
         {"nop r7 i7.lo r0.x", "nop ? ? r0.x"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(expand(c.lines, ShapeInput{kKind, '|', "_007_iN"}), c.expanded) << c.lines;
+    for (const Case& c : cases) EXPECT_EQ(expand(c.lines, ShapeInput{kKind, '|', "_007_iN"}), c.expanded) << c.lines;
 }
 
 TEST_F(Templates, MissingOperandsAreMarked) {

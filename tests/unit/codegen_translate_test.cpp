@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "codegen/codegen.h"
-#include "codegen/shape_template.h"
 #include "base/arena.h"
 #include "base/output.h"
 #include "base/pass.h"
+#include "codegen/codegen.h"
+#include "codegen/shape_template.h"
 #include "diag_helpers.h"
 
 namespace {
@@ -87,8 +87,7 @@ const Case kCases[] = {
     {"O(w)\n", "O(D)\n", " 4\treturn\t(\tw\t)\n", "0\t0 12\nreturn\t(\tw\t)\n", 2, nullptr},
     {"O0\n", "OD\n", " 2\tmovwf\t%0020\n", "0\t0 12\nmovwf\t%0020\n", 2, nullptr},
     // Swap.
-    {"0=f(1)\n", "D=f(D)\n", " 6\t%0020\t=\tswap\t(\t%0021\t)\n", "2\t0 12\nswapf %0021 #0\nmovwf %0020\n", 3,
-     nullptr},
+    {"0=f(1)\n", "D=f(D)\n", " 6\t%0020\t=\tswap\t(\t%0021\t)\n", "2\t0 12\nswapf %0021 #0\nmovwf %0020\n", 3, nullptr},
     {"0=f(0)\n", "D=f(D)\n", " 6\t%0020\t=\tSwap\t(\t%0020\t)\n", "1\t0 12\nswapf %0020 #1\n", 2, nullptr},
     {"w=f(0)\n", "D=f(D)\n", " 6\tw\t=\tswap\t(\t%0021\t)\n", "1\t0 12\nswapf %0021 #0\n", 2, nullptr},
     {"0=f(w)\n", "D=f(D)\n", " 6\t%0020\t=\tswap\t(\tw\t)\n", "0\t0 12\n%0020\t=\tswap\t(\tw\t)\n", 2, kUndefined},

@@ -14,12 +14,9 @@ TEST(ObjectFileName, KeepsTheDirectoryAndCutsAtTheFirstDotOfTheName) {
         const char* source;
         const char* object;
     } cases[] = {
-        {"prog.src", "prog.obj"},
-        {"prog", "prog.obj"},
-        {"a.b.src", "a.obj"},
-        {"old.dir/prog.src", "old.dir/prog.obj"},
-        {"./prog.src", "./prog.obj"},
-        {"../x/y.z/p", "../x/y.z/p.obj"},
+        {"prog.src", "prog.obj"},     {"prog", "prog.obj"},
+        {"a.b.src", "a.obj"},         {"old.dir/prog.src", "old.dir/prog.obj"},
+        {"./prog.src", "./prog.obj"}, {"../x/y.z/p", "../x/y.z/p.obj"},
     };
     for (const Case& c : cases) EXPECT_EQ(object_file_name(c.source), c.object) << c.source;
 }
@@ -83,8 +80,9 @@ bool exists(const std::string& path) {
 // Output that did not arrive fails every kind of run, once noted; a full run
 // then leaves no object file, neither a new one nor the one an earlier run wrote.
 TEST(RunTarsel, LostOutputFailsTheRun) {
-    std::string good = write_temp("lost.src", "#BITDEF STATUS.ZERO 3 2\n#BITDEF STATUS.CARY 3 0\n"
-                                              "#BITDEF STATUS.RP0 3 5\n\tnop\n");
+    std::string good = write_temp("lost.src",
+                                  "#BITDEF STATUS.ZERO 3 2\n#BITDEF STATUS.CARY 3 0\n"
+                                  "#BITDEF STATUS.RP0 3 5\n\tnop\n");
     std::string object = ::testing::TempDir() + "lost.obj";
     std::string out;
     ASSERT_EQ(run({good.c_str()}, out), 0);

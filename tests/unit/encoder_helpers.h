@@ -20,9 +20,7 @@ inline std::string cp932(const char* utf8) {
 // Collects what a run prints.
 struct Captured {
     std::string text;
-    static void write(void* ctx, const char* data, size_t n) {
-        static_cast<Captured*>(ctx)->text.append(data, n);
-    }
+    static void write(void* ctx, const char* data, size_t n) { static_cast<Captured*>(ctx)->text.append(data, n); }
     Captured() { output_begin(OutputSink{&Captured::write, this}); }
     std::string take() {
         output_flush();

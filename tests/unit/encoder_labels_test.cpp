@@ -4,8 +4,8 @@
 
 #include "assemble/labels.h"
 #include "base/diag.h"
-#include "encoder_helpers.h"
 #include "diag_helpers.h"
+#include "encoder_helpers.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "assemble/images.h"
 #include "base/diag.h"
-#include "encoder_helpers.h"
 #include "diag_helpers.h"
+#include "encoder_helpers.h"
 
 namespace {
 
@@ -22,22 +22,51 @@ struct WordCase {
 TEST(Pass11Encoder, Words) {
     default_settings();
     const WordCase cases[] = {
-        {"nop", 0x0000},           {"return", 0x0008},        {"retfie", 0x0009},
-        {"sleep", 0x0063},         {"clrwdt", 0x0064},        {"clrw", 0x0103},
-        {"movwf %0021", 0x00A1},   {"clrf %00A0", 0x01A0},    {"subwf %0020 #0", 0x0220},
-        {"decf %0020 #1", 0x03A0}, {"iorwf %0030", 0x04B0},   {"andwf %0031 #0", 0x0531},
-        {"xorwf %0032 #1", 0x06B2}, {"addwf %0020", 0x07A0},  {"addwf %0020 #0", 0x0720},
-        {"movf %0020 #0", 0x0820}, {"comf %0022 #1", 0x09A2}, {"incf %007F #0", 0x0A7F},
-        {"decfsz %0040 #1", 0x0BC0}, {"rrf %0041 #0", 0x0C41}, {"rlf %0042", 0x0DC2},
-        {"swapf %0043 #0", 0x0E43}, {"incfsz %00FF #1", 0x0FFF},
-        {"bcf %0083.5", 0x1283},   {"bsf %0003.5", 0x1683},   {"bsf %0003 #5", 0x1683},
-        {"btfsc %0003.2", 0x1903}, {"btfss %0003.7", 0x1F83}, {"btfss %0020 #0", 0x1C20},
-        {"movlw #0041", 0x3041},   {"retlw #00FF", 0x34FF},   {"iorlw #0080", 0x3880},
-        {"andlw #000F", 0x390F},   {"xorlw #0001", 0x3A01},   {"sublw #0002", 0x3C02},
-        {"addlw #0003", 0x3E03},   {"MOVLW #0041", 0x3041},   {"movlw\t#0041", 0x3041},
+        {"nop", 0x0000},
+        {"return", 0x0008},
+        {"retfie", 0x0009},
+        {"sleep", 0x0063},
+        {"clrwdt", 0x0064},
+        {"clrw", 0x0103},
+        {"movwf %0021", 0x00A1},
+        {"clrf %00A0", 0x01A0},
+        {"subwf %0020 #0", 0x0220},
+        {"decf %0020 #1", 0x03A0},
+        {"iorwf %0030", 0x04B0},
+        {"andwf %0031 #0", 0x0531},
+        {"xorwf %0032 #1", 0x06B2},
+        {"addwf %0020", 0x07A0},
+        {"addwf %0020 #0", 0x0720},
+        {"movf %0020 #0", 0x0820},
+        {"comf %0022 #1", 0x09A2},
+        {"incf %007F #0", 0x0A7F},
+        {"decfsz %0040 #1", 0x0BC0},
+        {"rrf %0041 #0", 0x0C41},
+        {"rlf %0042", 0x0DC2},
+        {"swapf %0043 #0", 0x0E43},
+        {"incfsz %00FF #1", 0x0FFF},
+        {"bcf %0083.5", 0x1283},
+        {"bsf %0003.5", 0x1683},
+        {"bsf %0003 #5", 0x1683},
+        {"btfsc %0003.2", 0x1903},
+        {"btfss %0003.7", 0x1F83},
+        {"btfss %0020 #0", 0x1C20},
+        {"movlw #0041", 0x3041},
+        {"retlw #00FF", 0x34FF},
+        {"iorlw #0080", 0x3880},
+        {"andlw #000F", 0x390F},
+        {"xorlw #0001", 0x3A01},
+        {"sublw #0002", 0x3C02},
+        {"addlw #0003", 0x3E03},
+        {"MOVLW #0041", 0x3041},
+        {"movlw\t#0041", 0x3041},
         // the destination as a letter, as every PIC assembler takes it
-        {"movf %0020 w", 0x0820},  {"movf %0020 W", 0x0820},  {"incf %0020 f", 0x0AA0},
-        {"decf %0020 F", 0x03A0},  {"movlw %0041", 0x3041},   {"movwf %20", 0x00A0},
+        {"movf %0020 w", 0x0820},
+        {"movf %0020 W", 0x0820},
+        {"incf %0020 f", 0x0AA0},
+        {"decf %0020 F", 0x03A0},
+        {"movlw %0041", 0x3041},
+        {"movwf %20", 0x00A0},
     };
     for (const WordCase& c : cases) {
         auto r = assemble({{c.line}});
@@ -115,12 +144,12 @@ TEST(Pass11Encoder, Jumps) {
     default_settings();
     auto r = assemble({{"#lbl top", "nop", "goto top", "call fwd", "#lbl fwd", "goto +3", "nop", "-----------", "nop"},
                        {"nop", "goto +2", "GOTO top"}});
-    std::vector<std::string> expect = {
-        "0000\n", std::string("0000 nop") + kPad, "0001 goto #0000\n", "0002 call #0003\n", "0003\n",
-        "0003 goto #0005\n", std::string("0004 nop") + kPad, std::string("     -----------") + kPad,
-        std::string("0005 nop") + kPad, std::string("0006 nop") + kPad,
-        // beyond the last address: the pointer stays, so the next word is 7
-        cp932(":最終アドレスより後のアドレスに分岐しています\n"), "0007 GOTO #0000\n"};
+    std::vector<std::string> expect = {"0000\n", std::string("0000 nop") + kPad, "0001 goto #0000\n",
+                                       "0002 call #0003\n", "0003\n", "0003 goto #0005\n",
+                                       std::string("0004 nop") + kPad, std::string("     -----------") + kPad,
+                                       std::string("0005 nop") + kPad, std::string("0006 nop") + kPad,
+                                       // beyond the last address: the pointer stays, so the next word is 7
+                                       cp932(":最終アドレスより後のアドレスに分岐しています\n"), "0007 GOTO #0000\n"};
     EXPECT_EQ(r, expect);
     EXPECT_EQ(g_program_image[3].value, 0x2805);
     EXPECT_EQ(g_program_image[1].value, 0x2800);
@@ -149,8 +178,8 @@ TEST(Pass11Encoder, NumericTargets) {
 
 TEST(Pass11Encoder, LocalLabels) {
     default_settings();
-    auto r = assemble({{"#lbl 1", "nop", "goto 1f", "goto 1B", "#lbl 1", "nop", "#lbl 1", "nop", "goto 1b",
-                        "goto 1F"}});
+    auto r =
+        assemble({{"#lbl 1", "nop", "goto 1f", "goto 1B", "#lbl 1", "nop", "#lbl 1", "nop", "goto 1b", "goto 1F"}});
     EXPECT_EQ(r[0], "0000\n");
     EXPECT_EQ(r[2], "0001 goto #0003\n");
     EXPECT_EQ(r[3], "0002 goto #0000\n");
@@ -227,9 +256,9 @@ TEST(Pass11Labels, OrgChecks) {
 TEST(Pass11Encoder, DataConfigPrint) {
     default_settings();
     Captured out;
-    auto r = assemble({{"#lbl top", "#dat %0010 %005A", "#dat %0010 %0001", "#dat %0011 %0100",
-                        "#dat %0100 %0001", "#cnf %2007 %3FFF", "#cnf %2007 %3FFF", "#cnf %2010 %0000",
-                        "#cnf #2007 %0000", "#cnf %2008 %4000", "#print top", "#PRINT nowhere", "nop"}});
+    auto r = assemble({{"#lbl top", "#dat %0010 %005A", "#dat %0010 %0001", "#dat %0011 %0100", "#dat %0100 %0001",
+                        "#cnf %2007 %3FFF", "#cnf %2007 %3FFF", "#cnf %2010 %0000", "#cnf #2007 %0000",
+                        "#cnf %2008 %4000", "#print top", "#PRINT nowhere", "nop"}});
     std::vector<std::string> expect = {
         "0000\n",
         "m[10] = 05A\n",
@@ -292,7 +321,6 @@ TEST(Pass11Encoder, BranchBeyondMaxromsize) {
     EXPECT_EQ(r[1], "0001 goto #0400\n");  // MAXROMSIZE itself is not above it
 }
 
-
 // The second reading reports the messages that took the place of lines, in
 // the order of the lines, and writes them into the stream as well.
 TEST(Pass11Record, ReportsTheMessagesOfItsLines) {
@@ -312,7 +340,7 @@ TEST(Pass11Record, ReportsTheMessagesOfItsLines) {
     bool again = false;
     EXPECT_EQ(pass11_record(rec, again), 5);
     const std::string messages[] = {cp932(":ラベル [ nowhere ] は見つかりませんでした\n"),
-                                     cp932(":定数が 8bit を超えています\n"), cp932(":ビット指定が不正です\n")};
+                                    cp932(":定数が 8bit を超えています\n"), cp932(":ビット指定が不正です\n")};
     ASSERT_EQ(record_diagnostic_count(), 3);
     for (int k = 0; k < 3; k++) {
         EXPECT_EQ(record_diagnostic(k).level, kError);

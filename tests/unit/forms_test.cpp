@@ -79,10 +79,10 @@ TEST(Operands, ShapesByPrefixAndLength) {
         const char* text;
         OperandShape shape;
     } cases[] = {
-        {"%0020", kRegisterShape},      {"%0000000E", kWideShape},   {"%0003.2", kBitShape},
-        {"%0003x2", kBitShape},         {"#00FF", kLiteralShape},    {"#12345678", kWideLiteralShape},
-        {"#0003.1", kLiteralBitShape},  {"#0003x1", kNotOperand},    {"%002", kNotOperand},
-        {"name1", kNotOperand},         {"", kNotOperand},
+        {"%0020", kRegisterShape},     {"%0000000E", kWideShape}, {"%0003.2", kBitShape},
+        {"%0003x2", kBitShape},        {"#00FF", kLiteralShape},  {"#12345678", kWideLiteralShape},
+        {"#0003.1", kLiteralBitShape}, {"#0003x1", kNotOperand},  {"%002", kNotOperand},
+        {"name1", kNotOperand},        {"", kNotOperand},
     };
     for (const Case& c : cases) EXPECT_EQ(operand_shape(c.text, strlen(c.text)), c.shape) << c.text;
 }

@@ -9,9 +9,9 @@
 #include "base/diag.h"
 #include "base/output.h"
 #include "base/pass.h"
+#include "diag_helpers.h"
 #include "front/front.h"
 #include "front/records.h"
-#include "diag_helpers.h"
 
 namespace front_test {
 

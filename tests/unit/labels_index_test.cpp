@@ -10,8 +10,7 @@ namespace {
 // its first definition, whatever other names share its hash bucket.
 TEST(LabelIndex, FirstDefinitionOfEveryName) {
     label_table_reset();
-    for (int k = 0; k < kMaxLabels - 47; k++)
-        ASSERT_TRUE(add_label(kLabelNomal, k, ("n" + std::to_string(k)).c_str()));
+    for (int k = 0; k < kMaxLabels - 47; k++) ASSERT_TRUE(add_label(kLabelNomal, k, ("n" + std::to_string(k)).c_str()));
     for (int k = 0; k < 47; k++)  // later records of names already defined
         ASSERT_TRUE(add_label(kLabelNomal, 0x800 + k, ("n" + std::to_string(k * 40)).c_str()));
     for (int k = 0; k < kMaxLabels - 47; k++) {
@@ -33,7 +32,13 @@ TEST(LabelIndex, LocalLabelsForwardAndBackward) {
     ASSERT_TRUE(add_label(kLabelLocal, 0x20, "1"));
     ASSERT_TRUE(add_label(kLabelNomal, 0x28, "x1"));
     ASSERT_TRUE(add_label(kLabelLocal, 0x30, "1"));
-    struct Case { char digit; int address; bool forward; bool found; int target; };
+    struct Case {
+        char digit;
+        int address;
+        bool forward;
+        bool found;
+        int target;
+    };
     const Case kCases[] = {
         {'1', 0x00, true, true, 0x10},  {'1', 0x10, true, true, 0x20},  {'1', 0x18, true, true, 0x20},
         {'1', 0x30, true, false, 0},    {'1', 0x0F, false, false, 0},   {'1', 0x10, false, true, 0x10},

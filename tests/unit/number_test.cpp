@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "defs/number.h"
 #include "base/diag.h"
 #include "base/output.h"
+#include "defs/number.h"
 #include "diag_helpers.h"
 
 namespace {

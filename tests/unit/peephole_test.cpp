@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "codegen/codegen.h"
 #include "base/arena.h"
 #include "base/pass.h"
+#include "codegen/codegen.h"
 #include "optimize/optimize.h"
 
 namespace {
@@ -158,10 +158,12 @@ TEST(Pass10, IncrementAndTestOnlyWhereZIsDead) {
         {"a loop back to the pair", {"goto top", "clrw"}, true},
         {"an endless loop reads nothing", {"goto fin", "movlw #01", "#lbl fin", "goto fin"}, true},
         {"a skip on C: both of its paths write Z",
-         {"goto L", "btfsc %0003.0", "clrw", "clrf %0021", "#lbl L", "addlw #01"}, true},
+         {"goto L", "btfsc %0003.0", "clrw", "clrf %0021", "#lbl L", "addlw #01"},
+         true},
         {"bank bit set, then Z written", {"goto L", "bsf %0003.5", "clrw", "#lbl L", "bcf %0003.2"}, true},
         {"the if body tests Z",
-         {"goto _002_iN", "#lbl _002_iF", "btfsc %0003.2", "bsf %0021.3", "#lbl _002_bR", "clrw"}, false},
+         {"goto _002_iN", "#lbl _002_iF", "btfsc %0003.2", "bsf %0021.3", "#lbl _002_bR", "clrw"},
+         false},
         {"Z tested as two operands", {"goto L", "btfsc %0003 #0002", "nop", "#lbl L", "clrw"}, false},
         {"STATUS read whole at the target", {"goto L", "clrw", "#lbl L", "movf %0003 #0"}, false},
         {"a bank-1 mirror of STATUS", {"goto L", "clrw", "#lbl L", "swapf %0083 #0"}, false},
@@ -172,9 +174,9 @@ TEST(Pass10, IncrementAndTestOnlyWhereZIsDead) {
         {"the end of the program", {"goto L", "clrw", "#lbl L", "nop"}, false},
         {"a path too long to follow", long_path, false},
         {"an if's exit falls back to its else part",
-         {"goto _003_iN", "clrw", "#lbl _003_eL", "btfss %0003.2", "nop", "#lbl _003_bR", "clrw"}, false},
-        {"an if's exit falls back to its end",
-         {"goto _004_iN", "clrw", "#lbl _004_bR", "clrf %0021"}, true},
+         {"goto _003_iN", "clrw", "#lbl _003_eL", "btfss %0003.2", "nop", "#lbl _003_bR", "clrw"},
+         false},
+        {"an if's exit falls back to its end", {"goto _004_iN", "clrw", "#lbl _004_bR", "clrf %0021"}, true},
     };
     for (const Case& c : cases) {
         Group g = {"#lbl top", "incf %0020 #1", "btfss %0003.2"};
@@ -188,8 +190,8 @@ TEST(Pass10, IncrementAndTestOnlyWhereZIsDead) {
 // Two pairs in a row: each path of the first passes through the second,
 // which may itself become a skip that leaves Z; both are still rewritten.
 TEST(Pass10, IncrementAndTestThroughAnotherPair) {
-    EXPECT_EQ(lines_of({{"incf %0020 #1", "btfss %0003.2", "goto L", "decf %0021 #1", "btfss %0003.2", "goto M",
-                         "clrw", "#lbl L", "clrw", "#lbl M", "clrw"}}),
+    EXPECT_EQ(lines_of({{"incf %0020 #1", "btfss %0003.2", "goto L", "decf %0021 #1", "btfss %0003.2", "goto M", "clrw",
+                         "#lbl L", "clrw", "#lbl M", "clrw"}}),
               (std::vector<std::string>{"incfsz %0020 #1", M13, "goto L", "decfsz %0021 #1", M13, "goto M", "clrw",
                                         "#lbl L", "clrw", "#lbl M", "clrw"}));
 }

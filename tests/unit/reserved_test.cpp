@@ -15,24 +15,37 @@ struct Row {
 
 // Every reserved word besides the mnemonics, with its kind.
 const Row kWords[] = {
-    {"DEF", kDirectiveWord},        {"CHAR", kDirectiveWord},        {"INT", kDirectiveWord},
-    {"DAT", kDirectiveWord},        {"LBL", kDirectiveWord},         {"BITDEF", kDirectiveWord},
-    {"MAXROMSIZE", kDirectiveWord}, {"AUTO_MIN_ADDRESS", kDirectiveWord}, {"AUTO_MAX_ADDRESS", kDirectiveWord},
-    {"EXTERN", kDirectiveWord},     {"ORG", kDirectiveWord},         {"CNF", kDirectiveWord},
-    {"PRINT", kDirectiveWord},      {"DATA_MEM_SIZE", kDirectiveWord}, {"DORG", kDirectiveWord},
-    {"low", kSelectorWord},         {"lo", kSelectorWord},           {"high", kSelectorWord},
+    {"DEF", kDirectiveWord},
+    {"CHAR", kDirectiveWord},
+    {"INT", kDirectiveWord},
+    {"DAT", kDirectiveWord},
+    {"LBL", kDirectiveWord},
+    {"BITDEF", kDirectiveWord},
+    {"MAXROMSIZE", kDirectiveWord},
+    {"AUTO_MIN_ADDRESS", kDirectiveWord},
+    {"AUTO_MAX_ADDRESS", kDirectiveWord},
+    {"EXTERN", kDirectiveWord},
+    {"ORG", kDirectiveWord},
+    {"CNF", kDirectiveWord},
+    {"PRINT", kDirectiveWord},
+    {"DATA_MEM_SIZE", kDirectiveWord},
+    {"DORG", kDirectiveWord},
+    {"low", kSelectorWord},
+    {"lo", kSelectorWord},
+    {"high", kSelectorWord},
     {"hi", kSelectorWord},
 };
 
 const char* const kMnemonics[] = {
-    "ADDWF", "ANDWF", "CLRF",  "CLRW",   "COMF",  "DECF",  "DECFSZ", "INCF",  "INCFSZ", "IORWF", "MOVF",  "MOVWF",
-    "NOP",   "RLF",   "RRF",   "SUBWF",  "SWAPF", "XORWF", "BCF",    "BSF",   "BTFSC",  "BTFSS", "ADDLW", "ANDLW",
-    "CALL",  "CLRWDT", "GOTO", "IORLW",  "MOVLW", "RETFIE", "RETLW", "RETURN", "SLEEP", "SUBLW", "XORLW",
+    "ADDWF", "ANDWF",  "CLRF", "CLRW",  "COMF",  "DECF",   "DECFSZ", "INCF",   "INCFSZ", "IORWF", "MOVF",  "MOVWF",
+    "NOP",   "RLF",    "RRF",  "SUBWF", "SWAPF", "XORWF",  "BCF",    "BSF",    "BTFSC",  "BTFSS", "ADDLW", "ANDLW",
+    "CALL",  "CLRWDT", "GOTO", "IORLW", "MOVLW", "RETFIE", "RETLW",  "RETURN", "SLEEP",  "SUBLW", "XORLW",
 };
 
 std::string flip_case(const char* w) {
     std::string s(w);
-    for (char& c : s) c = isupper(static_cast<unsigned char>(c)) ? static_cast<char>(tolower(c)) : static_cast<char>(toupper(c));
+    for (char& c : s)
+        c = isupper(static_cast<unsigned char>(c)) ? static_cast<char>(tolower(c)) : static_cast<char>(toupper(c));
     return s;
 }
 
@@ -57,9 +70,9 @@ TEST(ReservedWord, MnemonicsAreTheInstructionTable) {
 
 TEST(ReservedWord, OtherWords) {
     const Row cases[] = {
-        {"goto:", kLabelWord}, {"a:", kLabelWord}, {":", kNotReserved},   {"::", kLabelWord},
-        {"LOWx", kNotReserved}, {"hig", kNotReserved}, {"CLRFF", kNotReserved}, {"if", kNotReserved},
-        {"w", kNotReserved},   {"\x82\xa0:", kLabelWord}, {"\x82\xa0", kNotReserved},
+        {"goto:", kLabelWord},  {"a:", kLabelWord},        {":", kNotReserved},        {"::", kLabelWord},
+        {"LOWx", kNotReserved}, {"hig", kNotReserved},     {"CLRFF", kNotReserved},    {"if", kNotReserved},
+        {"w", kNotReserved},    {"\x82\xa0:", kLabelWord}, {"\x82\xa0", kNotReserved},
     };
     for (const Row& r : cases) EXPECT_EQ(reserved_word(r.word).kind, r.kind) << r.word;
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "defs/symbols.h"
 #include "base/diag.h"
 #include "base/output.h"
+#include "defs/symbols.h"
 
 namespace {
 

@@ -24,7 +24,10 @@ TEST(Cp932, ConvertsMessageCharacters) {
     utf8_to_cp932(":不正な文字", out, sizeof out);
     EXPECT_EQ(std::string(out), ":\x95\x73\x90\xb3\x82\xc8\x95\xb6\x8e\x9a");
     // A character outside the table becomes '?', never garbage.
-    utf8_to_cp932("a\xF0\x9F\x98\x80" "b", out, sizeof out);
+    utf8_to_cp932(
+        "a\xF0\x9F\x98\x80"
+        "b",
+        out, sizeof out);
     EXPECT_EQ(std::string(out), "a?b");
 }
 

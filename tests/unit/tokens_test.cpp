@@ -20,7 +20,7 @@ TEST(SplitTokens, Cases) {
     } cases[] = {
         {"x = 1\n", ' ', 0, "3:[x][=][1]"},
         {"x = 1 \n", ' ', 0, "3:[x][=][1]"},  // a separator before the line feed starts nothing
-        {"x  1\n", ' ', 0, "3:[x][][1]"},    // two separators make an empty token
+        {"x  1\n", ' ', 0, "3:[x][][1]"},     // two separators make an empty token
         {" lead\n", ' ', 0, "2:[][lead]"},
         {"\n", ' ', 0, "0:"},
         {" 3\tx\t=\t1\n", '\t', 3, "3:[x][=][1]"},
@@ -51,10 +51,10 @@ TEST(ReservedWordCode, Cases) {
         const char* word;
         ReservedKind kind;
     } cases[] = {
-        {"movwf", kMnemonicWord}, {"Movwf", kMnemonicWord}, {"MOVWF", kMnemonicWord}, {"Low", kSelectorWord},
-        {"HI", kSelectorWord},    {":", kNotReserved},      {"x:", kLabelWord},       {"CALL:", kLabelWord},
-        {"RETLW", kMnemonicWord}, {"RETURN", kMnemonicWord}, {"CLR", kNotReserved},   {"MOVWF2", kNotReserved},
-        {"xLOW", kNotReserved},   {"sleep", kMnemonicWord}, {"dorg", kDirectiveWord}, {"def", kDirectiveWord},
+        {"movwf", kMnemonicWord}, {"Movwf", kMnemonicWord},  {"MOVWF", kMnemonicWord}, {"Low", kSelectorWord},
+        {"HI", kSelectorWord},    {":", kNotReserved},       {"x:", kLabelWord},       {"CALL:", kLabelWord},
+        {"RETLW", kMnemonicWord}, {"RETURN", kMnemonicWord}, {"CLR", kNotReserved},    {"MOVWF2", kNotReserved},
+        {"xLOW", kNotReserved},   {"sleep", kMnemonicWord},  {"dorg", kDirectiveWord}, {"def", kDirectiveWord},
         {"", kNotReserved},
     };
     for (const Case& c : cases) EXPECT_EQ(reserved_word(c.word).kind, c.kind) << c.word;

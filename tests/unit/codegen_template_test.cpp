@@ -24,16 +24,16 @@ std::string expand(const char* lines, const ShapeInput& in) {
     return out;
 }
 
-// Kind letters "01BYB25B6" with their words in slots 0 to 8.
-const char* const kKind = "01BYB25B6";
+// Kind letters "01BYB5B6" with their words in the eight slots 0 to 7.
+const char* const kKind = "01BYB5B6";
 
 class Templates : public ::testing::Test {
 protected:
     void SetUp() override {
         g_status_bits = StatusBits{3, 2, 0, 5};
-        const char* words[] = {"%0020", "%0021",     "%0025.1", "#1234",    "%0026.2",
-                               "%0022", "%00000030", "%0027.3", "%00000040"};
-        for (int i = 0; i < 9; i++) strcpy(g_word[i], words[i]);
+        const char* words[] = {"%0020", "%0021", "%0025.1", "#1234", "%0026.2", "%00000030", "%0027.3", "%00000040"};
+        static_assert(sizeof words / sizeof words[0] == kWordSlots);
+        for (int i = 0; i < kWordSlots; i++) strcpy(g_word[i], words[i]);
     }
 };
 
@@ -46,7 +46,7 @@ struct Case {
 
 TEST_F(Templates, EveryName) {
     const Case cases[] = {
-        {"movf r0 r1 r2", "movf %0020 %0021 %0022"},
+        {"movf r0 r1", "movf %0020 %0021"},
         {"movf i5.lo i5.hi i6.lo i6.hi", "movf %0030 %0031 %0040 %0041"},
         {"movlw k lo(k) hi(k)", "movlw #1234 #0034 #0012"},
         {"bsf b1 b2 b3", "bsf %0025.1 %0026.2 %0027.3"},
@@ -59,6 +59,9 @@ TEST_F(Templates, EveryName) {
         {"nop r7 i7.lo r0.x", "nop ? ? r0.x"},
     };
     for (const Case& c : cases) EXPECT_EQ(expand(c.lines, ShapeInput{kKind, '|', "_007_iN"}), c.expanded) << c.lines;
+    // The third register, in a statement of its own.
+    strcpy(g_word[2], "%0022");
+    EXPECT_EQ(expand("movf r0 r1 r2", ShapeInput{"012", 0}), "movf %0020 %0021 %0022");
 }
 
 TEST_F(Templates, MissingOperandsAreMarked) {

@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "driver/driver.h"
 
@@ -22,8 +25,22 @@ bool finish_stdout(void*) {
 
 void note_stderr(void*, const char* line) { fputs(line, stderr); }
 
+// The encoding of the compiler's texts on standard output, decided once:
+// UTF-8 on a terminal whose locale is UTF-8, code page 932 on pipes, files
+// and other terminals, or what TARSEL_ENCODING says.
+Encoding stdout_encoding() {
+    const char* forced = getenv("TARSEL_ENCODING");
+    bool unknown;
+    Encoding e = choose_encoding(forced, isatty(STDOUT_FILENO) == 1, getenv("LC_ALL"), getenv("LC_CTYPE"),
+                                 getenv("LANG"), unknown);
+    if (unknown) fprintf(stderr, "tarsel: TARSEL_ENCODING=%s ignored: utf-8 or cp932\n", forced);
+    return e;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run_tarsel(argc, argv, OutputSink{write_stdout, nullptr, finish_stdout, note_stderr});
+    OutputSink sink{write_stdout, nullptr, finish_stdout, note_stderr};
+    sink.encoding = stdout_encoding();
+    return run_tarsel(argc, argv, sink);
 }

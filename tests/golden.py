@@ -23,6 +23,12 @@ Lines before the first section are comments.
 
 With --bless as third argument the stdout and status sections are rewritten
 from the actual run. Check a blessed result by hand before you keep it.
+
+With --utf8 as third argument the run has TARSEL_ENCODING=utf-8 and standard
+output is expected as the UTF-8 text of the stdout section; a case whose
+files or arguments are not ASCII is skipped there (their bytes are printed
+as they stand, which the section does not show). Otherwise TARSEL_ENCODING
+is removed from the environment of the run.
 """
 import os, shlex, subprocess, sys, tempfile
 
@@ -52,11 +58,15 @@ def cp932(text):
     return text.encode('cp932')
 
 def show(data):
-    return data.decode('cp932', errors='backslashreplace')
+    return data.decode('utf-8' if '--utf8' in sys.argv[3:] else 'cp932', errors='backslashreplace')
 
 def main():
     tarsel, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     bless = '--bless' in sys.argv[3:]
+    utf8 = '--utf8' in sys.argv[3:]
+    env = {k: v for k, v in os.environ.items() if k != 'TARSEL_ENCODING'}
+    if utf8:
+        env['TARSEL_ENCODING'] = 'utf-8'
     sections = parse(case)
     args, expect_out, expect_err, expect_status, objs, noobjs = ['main.src'], None, b'', 0, [], []
     with tempfile.TemporaryDirectory() as tmp:
@@ -68,11 +78,18 @@ def main():
                     args = [value] if isinstance(value, str) else list(value)
                 else:
                     args = shlex.split(body)
+                if utf8 and not all(a.isascii() for a in args):
+                    print('skipped: arguments not ASCII')
+                    return 0
             elif kind == 'file':
                 path = os.path.join(tmp, head[1])
                 os.makedirs(os.path.dirname(path), exist_ok=True)
+                data = file_bytes(head[2:], body)
+                if utf8 and not data.isascii():
+                    print('skipped: file %s not ASCII' % head[1])
+                    return 0
                 with open(path, 'wb') as f:
-                    f.write(file_bytes(head[2:], body))
+                    f.write(data)
             elif kind == 'dir':
                 os.makedirs(os.path.join(tmp, head[1]), exist_ok=True)
             elif kind == 'symlink':
@@ -80,7 +97,8 @@ def main():
             elif kind == 'hardlink':
                 os.link(os.path.join(tmp, head[2]), os.path.join(tmp, head[1]))
             elif kind == 'stdout':
-                expect_out = cp932(eval(body) if 'py' in head[1:] else body)
+                text = eval(body) if 'py' in head[1:] else body
+                expect_out = text.encode() if utf8 else cp932(text)
             elif kind == 'stderr':
                 expect_err = body.encode()
             elif kind == 'status':
@@ -90,7 +108,7 @@ def main():
             elif kind == 'noobj':
                 noobjs.append(head[1])
         try:
-            run = subprocess.run([tarsel] + args, cwd=tmp, capture_output=True, timeout=60)
+            run = subprocess.run([tarsel] + args, cwd=tmp, capture_output=True, timeout=60, env=env)
         except subprocess.TimeoutExpired:
             print('FAIL: tarsel did not end within 60 s')
             return 1

@@ -22,7 +22,11 @@
 
 namespace {
 
-auto& g_results = work_buffer<char[kMaxGroupLines][kResultSlotSize]>();
+// A result line is shorter than kResultSlotSize, and so is a message in code
+// page 932; in UTF-8 the same message takes at most half as much again
+// (three bytes for two), so the slots have room for twice that.
+constexpr int kResultSlotBytes = 2 * kResultSlotSize;
+auto& g_results = work_buffer<char[kMaxGroupLines][kResultSlotBytes]>();
 // Whether a ResultLine holds a message: reported when the group is done.
 bool g_fault[kMaxGroupLines];
 
@@ -282,7 +286,11 @@ void assemble_line(char* const* lines, int count, int i) {
 void put_fault(int i, Msg m, const char* text, int number) {
     char out[kLineBufferSize];
     int n = format_message(out, sizeof out, m, text, number);
-    if (n < 0 || n >= kResultSlotSize) n = format_message(out, sizeof out, Msg::kLineTooLongForSlot, nullptr, 0);
+    // Whether a message fits is judged on its length in code page 932, so
+    // that the same lines fault in either output encoding.
+    int growth = static_cast<int>(encoding_growth(message_row(m).text));
+    if (n < 0 || n - growth >= kResultSlotSize || n >= kResultSlotBytes)
+        n = format_message(out, sizeof out, Msg::kLineTooLongForSlot, nullptr, 0);
     memcpy(g_results[i], out, static_cast<size_t>(n) + 1);
     g_fault[i] = true;
 }

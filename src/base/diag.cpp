@@ -69,9 +69,9 @@ void print_list(const SourcePos* pos, WarningPlace place) {
 int format_message(char* out, size_t cap, Msg m, const char* text, int number) {
     const char* fmt = message_row(m).text;
     switch (argument_of(fmt)) {
-    case MessageArgument::kText: return format_cp932(out, cap, fmt, text);
-    case MessageArgument::kNumber: return format_cp932(out, cap, fmt, number);
-    default: return static_cast<int>(utf8_to_cp932(fmt, out, cap));
+    case MessageArgument::kText: return format_text(out, cap, fmt, text);
+    case MessageArgument::kNumber: return format_text(out, cap, fmt, number);
+    default: return static_cast<int>(encode_text(fmt, out, cap));
     }
 }
 

@@ -13,8 +13,8 @@ struct SourcePos {
 
 constexpr size_t kMessageSize = 1024;
 
-// One diagnostic of the current record: its level and its formatted text,
-// code page 932, ":" ... "\n".
+// One diagnostic of the current record: its level and its formatted text
+// in the run's output encoding, ":" ... "\n".
 struct Diagnostic {
     Level level;
     char text[kMessageSize];
@@ -32,7 +32,7 @@ void report(NumberMessage m, int number);
 void report_fatal(PlainMessage m);
 // The message ahead of what the record has reported so far.
 void report_first(TextMessage m, const char* text);
-// An error whose text is formatted already (code page 932): a message
+// An error whose text is formatted already (in the run's encoding): a message
 // pass 11 has put in place of a line.
 void report_formatted(const char* text);
 

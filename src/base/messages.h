@@ -71,6 +71,7 @@ using TextMessage = MessageOf<MessageArgument::kText>;
 using NumberMessage = MessageOf<MessageArgument::kNumber>;
 
 // Formats the message with the argument its text takes (text or number; the
-// other is not used) into out, code page 932, at most cap bytes with the
-// zero. Returns the length the whole message has, as snprintf does.
+// other is not used) into out, in the run's output encoding (base/output.h),
+// at most cap bytes with the zero. Returns the length the whole message has,
+// as snprintf does.
 int format_message(char* out, size_t cap, Msg m, const char* text, int number);

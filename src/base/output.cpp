@@ -8,6 +8,7 @@
 
 #include "base/arena.h"
 #include "base/cp932_table.h"
+#include "base/text.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ OutputSink g_sink;
 auto& g_buf = work_buffer<char[1 << 16]>();
 size_t g_len;
 bool g_failed;  // some output of the run did not reach standard output
+Encoding g_encoding;
 
 // Looks a code point up in the table (binary search); null when absent.
 const Cp932Row* find_row(uint32_t code) {
@@ -53,10 +55,39 @@ uint32_t decode_utf8(const unsigned char* s, int& len) {
 // The formats of one call site are short; a converted format fits here.
 constexpr size_t kFormatCap = 2048;
 
+// Whether n bytes at s name UTF-8: "utf-8" or "utf8", letters in any case.
+bool names_utf8(const char* s, size_t n) { return same_word_n(s, n, "utf-8") || same_word_n(s, n, "utf8"); }
+
+// Whether a locale name, language_territory.charset@modifier, has UTF-8 as
+// its character set ("C.UTF-8", "ja_JP.utf8"); "C", "POSIX" or "ja_JP.SJIS"
+// have not.
+bool locale_is_utf8(const char* locale) {
+    const char* dot = strchr(locale, '.');
+    return dot && names_utf8(dot + 1, strcspn(dot + 1, "@"));
+}
+
 }  // namespace
+
+Encoding choose_encoding(const char* forced, bool terminal, const char* lc_all, const char* lc_ctype, const char* lang,
+                         bool& unknown) {
+    unknown = false;
+    if (forced && *forced) {
+        if (names_utf8(forced, strlen(forced))) return Encoding::kUtf8;
+        if (same_word(forced, "cp932")) return Encoding::kCp932;
+        unknown = true;
+    }
+    if (!terminal) return Encoding::kCp932;
+    // The first of the three that is set and not empty is the locale.
+    for (const char* locale : {lc_all, lc_ctype, lang})
+        if (locale && *locale) return locale_is_utf8(locale) ? Encoding::kUtf8 : Encoding::kCp932;
+    return Encoding::kCp932;
+}
+
+Encoding output_encoding() { return g_encoding; }
 
 void output_begin(OutputSink sink) {
     g_sink = sink;
+    g_encoding = sink.encoding;
     g_len = 0;
     g_failed = false;
 }
@@ -124,19 +155,38 @@ size_t utf8_to_cp932(const char* utf8, char* out, size_t cap) {
     return o;
 }
 
-static int vformat_cp932(char* out, size_t cap, const char* fmt, va_list ap) {
+size_t encode_text(const char* utf8, char* out, size_t cap) {
+    if (g_encoding == Encoding::kCp932) return utf8_to_cp932(utf8, out, cap);
+    size_t n = strlen(utf8);
+    if (n >= cap) {
+        // Cut before the character that does not fit, as the conversion does.
+        n = cap - 1;
+        while (n && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) n--;
+    }
+    memcpy(out, utf8, n);
+    out[n] = 0;
+    return n;
+}
+
+size_t encoding_growth(const char* utf8) {
+    if (g_encoding == Encoding::kCp932) return 0;
     char conv[kFormatCap];
-    utf8_to_cp932(fmt, conv, sizeof conv);
+    return strlen(utf8) - utf8_to_cp932(utf8, conv, sizeof conv);
+}
+
+static int vformat_text(char* out, size_t cap, const char* fmt, va_list ap) {
+    char conv[kFormatCap];
+    encode_text(fmt, conv, sizeof conv);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     return vsnprintf(out, cap, conv, ap);
 #pragma GCC diagnostic pop
 }
 
-int format_cp932(char* out, size_t cap, const char* fmt, ...) {
+int format_text(char* out, size_t cap, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    int n = vformat_cp932(out, cap, fmt, ap);
+    int n = vformat_text(out, cap, fmt, ap);
     va_end(ap);
     return n;
 }
@@ -146,7 +196,7 @@ void out_printf(const char* fmt, ...) {
     va_list ap, again;
     va_start(ap, fmt);
     va_copy(again, ap);
-    int n = vformat_cp932(text, sizeof text, fmt, ap);
+    int n = vformat_text(text, sizeof text, fmt, ap);
     va_end(ap);
     if (n >= 0 && static_cast<size_t>(n) < sizeof text) {
         out_bytes(text, static_cast<size_t>(n));
@@ -155,7 +205,7 @@ void out_printf(const char* fmt, ...) {
         // command-line argument) gets here: it is printed whole.
         size_t cap = static_cast<size_t>(n) + 1;
         std::unique_ptr<char[]> whole(new char[cap]);
-        int m = vformat_cp932(whole.get(), cap, fmt, again);
+        int m = vformat_text(whole.get(), cap, fmt, again);
         if (m > 0) out_bytes(whole.get(), static_cast<size_t>(m) < cap ? static_cast<size_t>(m) : cap - 1);
     }
     va_end(again);

@@ -1,9 +1,13 @@
 // Standard output of a run: every message, statistic, dump and listing goes
 // through here. Text written by the compiler is kept as UTF-8 in the code and
-// converted to code page 932 bytes on the way out; bytes that come from the
-// user (names, file names, source lines) pass through unchanged.
+// printed in the run's output encoding: converted to code page 932 bytes (the
+// default), or left as UTF-8 for a UTF-8 terminal. Bytes that come from the
+// user (names, file names, source lines) pass through unchanged either way.
 #pragma once
 #include <cstddef>
+
+// The encoding of the compiler's own texts in a run's output.
+enum class Encoding : unsigned char { kCp932, kUtf8 };
 
 // Where a run's standard output goes: main() writes to stdout, tests collect it.
 struct OutputSink {
@@ -14,7 +18,20 @@ struct OutputSink {
     bool (*finish)(void* ctx) = nullptr;
     // Optional: one line for standard error, the reason of a file error.
     void (*note)(void* ctx, const char* line) = nullptr;
+    // The encoding of the compiler's texts; code page 932 unless the caller
+    // asks for UTF-8 (main() does for a UTF-8 terminal).
+    Encoding encoding = Encoding::kCp932;
 };
+
+// The encoding a standard output gets. `forced` is TARSEL_ENCODING (null
+// when unset): "utf-8", "utf8" or "cp932" in any case decides alone, any
+// other value is ignored and sets `unknown`. Otherwise a terminal gets UTF-8
+// when the locale's character set is UTF-8, anything else code page 932.
+Encoding choose_encoding(const char* forced, bool terminal, const char* lc_all, const char* lc_ctype, const char* lang,
+                         bool& unknown);
+
+// The run's encoding, set by output_begin from its sink.
+Encoding output_encoding();
 
 void output_begin(OutputSink sink);  // start of a run
 void output_flush();                 // hand what is buffered to the sink
@@ -31,13 +48,22 @@ void out_note(const char* name, int err, const char* what = nullptr);
 void out_bytes(const char* data, size_t n);
 void out_text(const char* text);
 
-// printf into the output. The format is UTF-8 and is converted to code page
-// 932 first; the arguments are inserted unchanged, so user bytes stay as they are.
+// printf into the output. The format is UTF-8 and is converted to the run's
+// encoding first; the arguments are inserted unchanged, so user bytes stay as they are.
 void out_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Converts UTF-8 text to code page 932 into out (capacity cap, always
 // terminated). Characters outside the table become '?'. Returns the length.
 size_t utf8_to_cp932(const char* utf8, char* out, size_t cap);
 
-// snprintf with a UTF-8 format converted to code page 932 first.
-int format_cp932(char* out, size_t cap, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// A text of the compiler (UTF-8) in the run's encoding into out (capacity
+// cap, always terminated): converted as utf8_to_cp932 does, or copied as it
+// stands in UTF-8. Returns the length.
+size_t encode_text(const char* utf8, char* out, size_t cap);
+
+// How many bytes more a text of the compiler (UTF-8) takes in the run's
+// encoding than in code page 932: 0 in code page 932.
+size_t encoding_growth(const char* utf8);
+
+// snprintf with a UTF-8 format put in the run's encoding first.
+int format_text(char* out, size_t cap, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""The encoding of standard output: encoding.py TARSEL.
+
+Runs tarsel on a terminal (a pseudo-terminal) and through a pipe with
+the locale variables and TARSEL_ENCODING of each row of a table, and checks
+that the compiler's texts come out as UTF-8 or as code page 932, while the
+bytes of the source (a #PRINT of Shift-JIS character codes, a Shift-JIS
+comment in a listing) come out as they stand in the file. Ends with a line
+"N passed, N failed"."""
+import os, pty, subprocess, sys, tempfile, tty
+
+TARSEL = os.path.abspath(sys.argv[1])
+
+# #PRINT writes the bytes 82 A0 (Shift-JIS "あ") and a line feed; without a
+# device file STATUS.ZERO is undefined, a message in Japanese.
+SOURCE = b'#PRINT 82 A0 0A\n        nop\n'
+PRINTED = b'\x82\xa0\n'
+MESSAGE = 'main.src 2 :STATUS.ZERO が未定義\n'
+# A program that compiles, with a Shift-JIS comment; #WAR_LEVEL 1 prints
+# statistics, one line of them in Japanese, before the listing.
+LISTED = ('#WAR_LEVEL 1\n#DEF STATUS 3\n#BITDEF STATUS.ZERO 3 2\n#BITDEF STATUS.CARY 3 0\n'
+          '#BITDEF STATUS.RP0 3 5\n        nop ; コメント\n').encode('cp932')
+COMMENT = 'コメント'.encode('cp932')
+
+LOCALE = ('LC_ALL', 'LC_CTYPE', 'LANG', 'TARSEL_ENCODING')
+
+# (what the row shows, on a terminal, the variables set, the encoding expected)
+CASES = [
+    ('UTF-8 locale on a terminal', True, {'LANG': 'C.UTF-8'}, 'utf-8'),
+    ('utf8 in lower case, modifier', True, {'LANG': 'ja_JP.utf8@x'}, 'utf-8'),
+    ('C locale on a terminal', True, {'LANG': 'C'}, 'cp932'),
+    ('Shift-JIS locale on a terminal', True, {'LANG': 'ja_JP.SJIS'}, 'cp932'),
+    ('no locale on a terminal', True, {}, 'cp932'),
+    ('LC_ALL beats LANG', True, {'LC_ALL': 'C', 'LANG': 'C.UTF-8'}, 'cp932'),
+    ('LC_ALL beats LANG (UTF-8)', True, {'LC_ALL': 'en_US.UTF-8', 'LANG': 'C'}, 'utf-8'),
+    ('LC_CTYPE beats LANG', True, {'LC_CTYPE': 'C.UTF-8', 'LANG': 'C'}, 'utf-8'),
+    ('an empty LC_ALL is unset', True, {'LC_ALL': '', 'LC_CTYPE': 'C', 'LANG': 'C.UTF-8'}, 'cp932'),
+    ('TARSEL_ENCODING=cp932 on a UTF-8 terminal', True, {'LANG': 'C.UTF-8', 'TARSEL_ENCODING': 'cp932'}, 'cp932'),
+    ('TARSEL_ENCODING=utf-8 on a C terminal', True, {'LANG': 'C', 'TARSEL_ENCODING': 'utf-8'}, 'utf-8'),
+    ('a pipe with a UTF-8 locale', False, {'LANG': 'C.UTF-8'}, 'cp932'),
+    ('TARSEL_ENCODING=UTF8 through a pipe', False, {'TARSEL_ENCODING': 'UTF8'}, 'utf-8'),
+    ('TARSEL_ENCODING=CP932 through a pipe', False, {'LC_ALL': 'C.UTF-8', 'TARSEL_ENCODING': 'CP932'}, 'cp932'),
+    ('an unknown TARSEL_ENCODING is ignored', True, {'LANG': 'C.UTF-8', 'TARSEL_ENCODING': 'latin1'}, 'utf-8'),
+]
+
+
+def run(folder, args, terminal, variables):
+    """Standard output, standard error and exit status of one run."""
+    env = {k: v for k, v in os.environ.items() if k not in LOCALE}
+    env.update(variables)
+    if not terminal:
+        r = subprocess.run([TARSEL] + args, cwd=folder, env=env, capture_output=True, timeout=60)
+        return r.stdout, r.stderr, r.returncode
+    master, slave = pty.openpty()
+    tty.setraw(slave)  # no CR before LF: the bytes arrive as written
+    p = subprocess.Popen([TARSEL] + args, cwd=folder, env=env, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    out = b''
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # EIO: the terminal's last writer has gone
+            break
+        if not chunk:
+            break
+        out += chunk
+    os.close(master)
+    err = p.stderr.read()
+    p.stderr.close()
+    return out, err, p.wait(timeout=60)
+
+
+def check(folder, name, terminal, variables, encoding):
+    failures = []
+    out, err, status = run(folder, ['main.src'], terminal, variables)
+    expected = PRINTED + MESSAGE.encode(encoding)
+    if out != expected or status != 1:
+        failures.append('message: status %d, output %r, expected %r' % (status, out, expected))
+    unknown = variables.get('TARSEL_ENCODING') == 'latin1'
+    if unknown != (b'TARSEL_ENCODING=latin1 ignored' in err) or (not unknown and err):
+        failures.append('standard error %r' % err)
+    # The listing: the source line's Shift-JIS comment unchanged, the
+    # compiler's texts in the encoding of the run.
+    out, _, status = run(folder, ['ok.src', 'asm_list'], terminal, variables)
+    if status != 0 or COMMENT not in out:
+        failures.append('listing: status %d, the comment not as in the file: %r' % (status, out))
+    reference = subprocess.run([TARSEL, 'ok.src', 'asm_list'], cwd=folder, capture_output=True,
+                               env={k: v for k, v in os.environ.items() if k not in LOCALE}).stdout
+    if encoding == 'utf-8':
+        reference = reference.replace(COMMENT, b'@').decode('cp932').encode().replace(b'@', COMMENT)
+    if out != reference:
+        failures.append('listing differs from the code page 932 one in %s' % encoding)
+    print('%s: %s' % ('FAIL' if failures else 'ok', name))
+    for f in failures:
+        print('  ' + f)
+    return not failures
+
+
+def main():
+    passed = failed = 0
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, 'main.src'), 'wb') as f:
+            f.write(SOURCE)
+        with open(os.path.join(folder, 'ok.src'), 'wb') as f:
+            f.write(LISTED)
+        for name, terminal, variables, encoding in CASES:
+            if check(folder, name, terminal, variables, encoding):
+                passed += 1
+            else:
+                failed += 1
+    print('%d passed, %d failed' % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

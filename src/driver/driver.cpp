@@ -28,6 +28,7 @@
 #include "output/object.h"
 #include "source/charcheck.h"
 #include "source/source.h"
+#include "version.h"
 
 RunState g_run;
 
@@ -120,8 +121,7 @@ constexpr int kCountedLines = 1;
 // of the pass); with the option word of its dump, the stream it wrote.
 struct PassEnd {
     int pass;
-    int out_lines;  // lines per record of the stream it writes, or kCountedLines
-    const char* dump_word;
+    int out_lines;         // lines per record of the stream it writes, or kCountedLines
     unsigned char tables;  // Tables printed behind its dump or listing
     const char* buffer_label;
     void (*statistics_before)();
@@ -129,17 +129,17 @@ struct PassEnd {
 };
 
 constexpr PassEnd kPassEnds[] = {
-    {1, kSourceRecordLines, "pass1_out", kNoTables, "Pass1 buf. ", nullptr, nullptr},
-    {2, kSourceRecordLines, "pass2_out", kSymbolTable, "Pass2 buf. ", print_settings, nullptr},
-    {3, kSourceRecordLines, "pass3_out", kSymbolTable, "Pass3 buf. ", nullptr, nullptr},
-    {4, kRecordLines, "pass4_out", kSymbolTable, "Pass4 buf. ", nullptr, nullptr},
-    {5, kRecordLines, "pass5_out", kSymbolTable, "Pass5 buf. ", nullptr, nullptr},
-    {6, kRecordLines, "pass6_out", kSymbolTable, "Pass6 buf. ", nullptr, nullptr},
-    {7, kRecordLines, "pass7_out", kSymbolTable, "Pass7 buf. ", nullptr, nullptr},
-    {8, kRecordLines, "pass8_out", kSymbolTable, "Pass8 buf. ", nullptr, nullptr},
-    {9, kCountedLines, "pass9_out", kSymbolTable, "Pass9 buf. ", nullptr, nullptr},
-    {10, kCountedLines, "pass10_out", kSymbolTable, "Pass10 buf. ", nullptr, nullptr},
-    {11, kCountedLines, "pass11_out", kSymbolTable | kLabelTable, "Pass11 buf.   ", nullptr, print_label_statistics},
+    {1, kSourceRecordLines, kNoTables, "Pass1 buf. ", nullptr, nullptr},
+    {2, kSourceRecordLines, kSymbolTable, "Pass2 buf. ", print_settings, nullptr},
+    {3, kSourceRecordLines, kSymbolTable, "Pass3 buf. ", nullptr, nullptr},
+    {4, kRecordLines, kSymbolTable, "Pass4 buf. ", nullptr, nullptr},
+    {5, kRecordLines, kSymbolTable, "Pass5 buf. ", nullptr, nullptr},
+    {6, kRecordLines, kSymbolTable, "Pass6 buf. ", nullptr, nullptr},
+    {7, kRecordLines, kSymbolTable, "Pass7 buf. ", nullptr, nullptr},
+    {8, kRecordLines, kSymbolTable, "Pass8 buf. ", nullptr, nullptr},
+    {9, kCountedLines, kSymbolTable, "Pass9 buf. ", nullptr, nullptr},
+    {10, kCountedLines, kSymbolTable, "Pass10 buf. ", nullptr, nullptr},
+    {11, kCountedLines, kSymbolTable | kLabelTable, "Pass11 buf.   ", nullptr, print_label_statistics},
 };
 
 constexpr int kLastPass = 11;
@@ -154,24 +154,39 @@ constexpr bool rows_in_pass_order() {
 }
 static_assert(rows_in_pass_order());
 
-// The listings: the option word and the pass whose stream it lists beside
-// the source. obj_list has pass 11 write the encoded word on each line.
-struct ListingRow {
-    const char* word;
-    int pass;
-    bool encoded_words;
-};
-
-const ListingRow kListings[] = {
-    {"org_list", 9, false},
-    {"opt_list", 10, false},
-    {"asm_list", 11, false},
-    {"obj_list", 11, true},
-};
-
 // What the option word asks for. Option words are compared without regard
 // to case.
 enum Option { kFullRun, kDump, kListing, kNoObject };
+
+// The option words: what each asks for, the pass after which its dump or
+// listing is printed, and its line of the help text. obj_list has pass 11
+// write the encoded word on each line.
+struct OptionWord {
+    const char* word;
+    Option option;
+    int pass;
+    bool encoded_words;
+    const char* help;
+};
+
+constexpr OptionWord kOptionWords[] = {
+    {"pass1_out", kDump, 1, false, "the source lines as read and normalised"},
+    {"pass2_out", kDump, 2, false, "the lines after the directives, then the symbol table"},
+    {"pass3_out", kDump, 3, false, "names and numbers replaced by their values, then the symbol table"},
+    {"pass4_out", kDump, 4, false, "the statements as token letters and kinds, then the symbol table"},
+    {"pass5_out", kDump, 5, false, "the same with the braces one per line, then the symbol table"},
+    {"pass6_out", kDump, 6, false, "blocks numbered, labels and jumps added, then the symbol table"},
+    {"pass7_out", kDump, 7, false, "&& and || conditions split in two, then the symbol table"},
+    {"pass8_out", kDump, 8, false, "parentheses of conditions moved out, then the symbol table"},
+    {"pass9_out", kDump, 9, false, "the generated instructions, then the symbol table"},
+    {"pass10_out", kDump, 10, false, "the instructions after the optimiser, then the symbol table"},
+    {"pass11_out", kDump, 11, false, "addresses and data, then the symbol and label tables"},
+    {"org_list", kListing, 9, false, "the generated instructions beside the source lines"},
+    {"opt_list", kListing, 10, false, "the same after the peephole optimiser"},
+    {"asm_list", kListing, 11, false, "the assembled lines with their addresses, then the tables"},
+    {"obj_list", kListing, 11, true, "as asm_list, with each encoded instruction word"},
+    {"non", kNoObject, 0, false, "the object records on standard output instead of the file"},
+};
 
 struct RunContext {
     std::string option_word;  // as typed, at most 255 characters
@@ -187,6 +202,9 @@ struct RunContext {
 
 RunContext g_ctx;
 
+// Where the run's output goes; its note goes to standard error.
+OutputSink g_sink;
+
 // Line buffers of the record being handled.
 auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
 
@@ -200,26 +218,67 @@ RawRecord g_raw;
 
 constexpr size_t kMaxOptionLength = 255;
 
+// One line on standard error, when the sink has one.
+void note_line(const std::string& line) {
+    if (g_sink.note) g_sink.note(g_sink.ctx, line.c_str());
+}
+
+// A word that is no option word changes nothing: the run is a full run, and
+// standard error says so and lists the words.
+void note_unknown_option(const char* word) {
+    std::string line = std::string("tarsel: unknown option word \"") + word + "\" ignored; the option words are";
+    for (const OptionWord& w : kOptionWords) line += std::string(" ") + w.word;
+    note_line(line + "\n");
+}
+
 // Reads the option word; the encoder's switch of obj_list goes to g_run.
+// An empty word is no word.
 void parse_option(const char* word) {
     g_ctx.option_word.assign(word, strnlen(word, kMaxOptionLength));
     g_ctx.option = kFullRun;
     g_ctx.option_pass = 0;
     const char* w = g_ctx.option_word.c_str();
-    for (const PassEnd& end : kPassEnds)
-        if (same_word(w, end.dump_word)) {
-            g_ctx.option = kDump;
-            g_ctx.option_pass = end.pass;
-            return;
-        }
-    for (const ListingRow& row : kListings)
+    for (const OptionWord& row : kOptionWords)
         if (same_word(w, row.word)) {
-            g_ctx.option = kListing;
+            g_ctx.option = row.option;
             g_ctx.option_pass = row.pass;
             g_run.obj_list = row.encoded_words;
             return;
         }
-    if (same_word(w, "non")) g_ctx.option = kNoObject;
+    if (*word) note_unknown_option(word);
+}
+
+// The words that, alone on the command line, print the help text or the
+// version instead of compiling. A file of such a name is compiled as ./-h.
+bool is_word(const char* arg, const char* long_word, const char* short_word) {
+    return strcmp(arg, long_word) == 0 || strcmp(arg, short_word) == 0;
+}
+
+void print_version() {
+    out_text("tarsel " TARSEL_VERSION);
+    if (*TARSEL_COMMIT) out_text(" (git " TARSEL_COMMIT ")");
+    out_text("\n");
+}
+
+void print_help() {
+    out_text(
+        "Usage: tarsel filename [option]\n"
+        "       tarsel --help | -h | --version | -V\n"
+        "\n"
+        "Compiles a PIC mid-range source file and its #INCLUDE files into an\n"
+        "Intel HEX object file beside it (prog.src gives prog.obj). Exit status 0\n"
+        "on success, 1 on any error. With an option word (any case) it prints\n"
+        "instead, and writes no object file:\n");
+    for (const OptionWord& w : kOptionWords) out_printf("  %-11s %s\n", w.word, w.help);
+    out_text(
+        "\n"
+        "Environment:\n"
+        "  TARSEL_ENCODING  utf-8 or cp932: the encoding of messages\n"
+        "  TARSEL_INCLUDE   directories searched for #INCLUDE files, ':'-separated\n"
+        "\n"
+        "Device files: " TARSEL_DEVICE_DIR
+        " after install,\n"
+        "devices/ in the source tree.\n");
 }
 
 // Reads one record (or line group) of the stream; returns the units it used.
@@ -396,6 +455,14 @@ int run(int argc, const char* const* argv) {
         return 1;
     }
     const char* source = argv[1];
+    if (argc == 2 && is_word(source, "--help", "-h")) {
+        print_help();
+        return 0;
+    }
+    if (argc == 2 && is_word(source, "--version", "-V")) {
+        print_version();
+        return 0;
+    }
     g_run = RunState{};
     parse_option(argc > 2 ? argv[2] : "");
     diag_reset();
@@ -471,6 +538,7 @@ bool write_record_unchanged(const char* const* lines, int count) {
 }
 
 int run_tarsel(int argc, const char* const* argv, OutputSink sink) {
+    g_sink = sink;
     output_begin(sink);
     for (int i = 0; i < kMaxGroupLines; i++) g_record.line[i] = g_lines[i];
     g_ctx.object_at_stake = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "version.h"
 
 TEST(ObjectFileName, KeepsTheDirectoryAndCutsAtTheFirstDotOfTheName) {
     struct Case {
@@ -97,4 +98,78 @@ TEST(RunTarsel, LostOutputFailsTheRun) {
         EXPECT_EQ(lost.notes, "tarsel: standard output: No space left on device\n") << option;
     }
     EXPECT_FALSE(exists(object));
+}
+
+namespace {
+
+void note(void* ctx, const char* line) { *static_cast<std::string*>(ctx) += line; }
+
+// A run that keeps standard output and standard error apart.
+struct Streams {
+    std::string out, err;
+};
+
+void collect_out(void* ctx, const char* data, size_t n) { static_cast<Streams*>(ctx)->out.append(data, n); }
+void collect_err(void* ctx, const char* line) { note(&static_cast<Streams*>(ctx)->err, line); }
+
+int run_streams(std::vector<const char*> args, Streams& s) {
+    s = Streams{};
+    args.insert(args.begin(), "tarsel");
+    return run_tarsel(static_cast<int>(args.size()), args.data(), OutputSink{collect_out, &s, nullptr, collect_err});
+}
+
+}  // namespace
+
+// --help, -h, --version and -V alone print and succeed; with a second word
+// the first is a file name again.
+TEST(RunTarsel, HelpAndVersionWords) {
+    std::string version = std::string("tarsel ") + TARSEL_VERSION;
+    if (*TARSEL_COMMIT) version += std::string(" (git ") + TARSEL_COMMIT + ")";
+    version += "\n";
+    Streams s;
+    for (const char* word : {"--version", "-V"}) {
+        EXPECT_EQ(run_streams({word}, s), 0) << word;
+        EXPECT_EQ(s.out, version) << word;
+        EXPECT_EQ(s.err, "") << word;
+    }
+    Streams help;
+    ASSERT_EQ(run_streams({"--help"}, help), 0);
+    EXPECT_EQ(run_streams({"-h"}, s), 0);
+    EXPECT_EQ(s.out, help.out);
+    EXPECT_EQ(help.out.rfind("Usage: tarsel filename [option]\n", 0), 0u);
+    for (const char* needle : {"  pass1_out ", "  pass11_out ", "  org_list ", "  obj_list ", "  non ",
+                               "TARSEL_ENCODING", "TARSEL_INCLUDE", TARSEL_DEVICE_DIR})
+        EXPECT_NE(help.out.find(needle), std::string::npos) << needle;
+    for (const char* word : {"--help", "-V", "--Help", "-hh"}) {
+        EXPECT_EQ(run_streams({word, "pass1_out"}, s), 1) << word;
+        EXPECT_NE(s.out.find("not found"), std::string::npos) << word;
+    }
+}
+
+// An unknown option word: a full run as without it, and one line on
+// standard error naming the word and listing the option words.
+TEST(RunTarsel, UnknownOptionWordIsNoted) {
+    std::string src =
+        write_temp("unknown.src", "#BITDEF STATUS.ZERO 3 2\n#BITDEF STATUS.CARY 3 0\n#BITDEF STATUS.RP0 3 5\n nop\n");
+    struct Case {
+        const char* word;
+        const char* err;
+    } cases[] = {
+        {"pass12_out",
+         "tarsel: unknown option word \"pass12_out\" ignored; the option words are pass1_out pass2_out pass3_out "
+         "pass4_out pass5_out pass6_out pass7_out pass8_out pass9_out pass10_out pass11_out org_list opt_list "
+         "asm_list obj_list non\n"},
+        {"", ""},
+        {"NON", ""},
+    };
+    Streams plain, s;
+    ASSERT_EQ(run_streams({src.c_str()}, plain), 0);
+    for (const Case& c : cases) {
+        int status = run_streams({src.c_str(), c.word}, s);
+        EXPECT_EQ(s.err, c.err) << c.word;
+        if (*c.err || !*c.word) {
+            EXPECT_EQ(status, 0) << c.word;
+            EXPECT_EQ(s.out, plain.out) << c.word;
+        }
+    }
 }

@@ -12,6 +12,12 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
                         py (the content is a Python expression giving the text)
   === symlink NAME TO   a symbolic link NAME whose target is TO (as written)
   === hardlink NAME TO  a second name NAME for the file TO made before it
+  === env NAME=VALUE    an environment variable of the run. TARSEL_INCLUDE
+                        is unset and TARSEL_DEVICE_DIR names a folder that
+                        does not exist unless a case sets them, so that no
+                        include search leaves the case's folder
+  === changes WHAT      the case shows a behaviour that builds before WHAT
+                        lack (tools/compare-outputs leaves it out)
   === stdout            the expected standard output, written as UTF-8; it is
                         compared after conversion to code page 932
   === stderr            the expected standard error (the reasons of file
@@ -59,6 +65,9 @@ def main():
     bless = '--bless' in sys.argv[3:]
     sections = parse(case)
     args, expect_out, expect_err, expect_status, objs, noobjs = ['main.src'], None, b'', 0, [], []
+    env = dict(os.environ)
+    env.pop('TARSEL_INCLUDE', None)
+    env['TARSEL_DEVICE_DIR'] = '/nonexistent/tarsel-devices'
     with tempfile.TemporaryDirectory() as tmp:
         for head, body in sections:
             kind = head[0]
@@ -73,6 +82,9 @@ def main():
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, 'wb') as f:
                     f.write(file_bytes(head[2:], body))
+            elif kind == 'env':
+                name, _, value = ' '.join(head[1:]).partition('=')
+                env[name] = value
             elif kind == 'dir':
                 os.makedirs(os.path.join(tmp, head[1]), exist_ok=True)
             elif kind == 'symlink':
@@ -90,7 +102,7 @@ def main():
             elif kind == 'noobj':
                 noobjs.append(head[1])
         try:
-            run = subprocess.run([tarsel] + args, cwd=tmp, capture_output=True, timeout=60)
+            run = subprocess.run([tarsel] + args, cwd=tmp, env=env, capture_output=True, timeout=60)
         except subprocess.TimeoutExpired:
             print('FAIL: tarsel did not end within 60 s')
             return 1

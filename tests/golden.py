@@ -12,6 +12,12 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
                         py (the content is a Python expression giving the text)
   === symlink NAME TO   a symbolic link NAME whose target is TO (as written)
   === hardlink NAME TO  a second name NAME for the file TO made before it
+  === env NAME=VALUE    an environment variable of the run. TARSEL_INCLUDE
+                        is unset and TARSEL_DEVICE_DIR names a folder that
+                        does not exist unless a case sets them, so that no
+                        include search leaves the case's folder
+  === changes WHAT      the case shows a behaviour that builds before WHAT
+                        lack (tools/compare-outputs leaves it out)
   === stdout            the expected standard output, written as UTF-8; it is
                         compared after conversion to code page 932
   === stderr            the expected standard error (the reasons of file
@@ -64,7 +70,9 @@ def main():
     tarsel, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     bless = '--bless' in sys.argv[3:]
     utf8 = '--utf8' in sys.argv[3:]
-    env = {k: v for k, v in os.environ.items() if k != 'TARSEL_ENCODING'}
+    # A developer's own settings must not change what a case sees.
+    env = {k: v for k, v in os.environ.items() if k not in ('TARSEL_ENCODING', 'TARSEL_INCLUDE')}
+    env['TARSEL_DEVICE_DIR'] = '/nonexistent/tarsel-devices'
     if utf8:
         env['TARSEL_ENCODING'] = 'utf-8'
     sections = parse(case)
@@ -90,6 +98,9 @@ def main():
                     return 0
                 with open(path, 'wb') as f:
                     f.write(data)
+            elif kind == 'env':
+                name, _, value = ' '.join(head[1:]).partition('=')
+                env[name] = value
             elif kind == 'dir':
                 os.makedirs(os.path.join(tmp, head[1]), exist_ok=True)
             elif kind == 'symlink':
@@ -108,7 +119,7 @@ def main():
             elif kind == 'noobj':
                 noobjs.append(head[1])
         try:
-            run = subprocess.run([tarsel] + args, cwd=tmp, capture_output=True, timeout=60, env=env)
+            run = subprocess.run([tarsel] + args, cwd=tmp, env=env, capture_output=True, timeout=60)
         except subprocess.TimeoutExpired:
             print('FAIL: tarsel did not end within 60 s')
             return 1

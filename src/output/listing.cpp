@@ -106,8 +106,18 @@ void list_source_line(int file, int line) {
 
 // Lists one file; returns false when an include file is missing or a file
 // could not be read (read_failed).
+// Opens the file of the listing's entry file, named name in the source: the
+// main file by its name, an include file by the path pass 1 opened it by when
+// pass 1 read the same name as that entry, else by the include search.
+FILE* open_listed_file(const char* name, int file) {
+    if (file == 0) return open_source_file(name);
+    if (strcmp(source_file_name(file), name) == 0) return open_source_file(source_file_path(file));
+    char path[kMaxPathSize];
+    return open_include_file(name, nullptr, path);
+}
+
 bool list_file(const char* name, int file) {
-    FILE* f = open_source_file(name);
+    FILE* f = open_listed_file(name, file);
     if (!f) {
         int err = errno;
         if (file == 0)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/arena.h"
@@ -30,6 +31,63 @@ FILE* open_source_file(const char* name, struct stat* st) {
         errno = err;
         return nullptr;
     }
+    return f;
+}
+
+namespace {
+
+// Opens name inside the directory dir (its first n bytes) and leaves the
+// joined path in path; null when it cannot be opened, when dir is empty or
+// when the path would not fit.
+FILE* open_in(const char* dir, size_t n, const char* name, struct stat* st, char* path) {
+    size_t m = strlen(name);
+    size_t slash = n > 0 && dir[n - 1] != '/' ? 1 : 0;
+    if (n == 0 || n + slash + m + 1 > kMaxPathSize) return nullptr;
+    memcpy(path, dir, n);
+    if (slash) path[n] = '/';
+    memcpy(path + n + slash, name, m + 1);
+    return open_source_file(path, st);
+}
+
+// Tries each directory of a ':'-separated list in turn; empty entries are skipped.
+FILE* open_in_list(const char* list, const char* name, struct stat* st, char* path) {
+    while (list && *list) {
+        const char* end = strchr(list, ':');
+        size_t n = end ? static_cast<size_t>(end - list) : strlen(list);
+        if (FILE* f = open_in(list, n, name, st, path)) return f;
+        list = end ? end + 1 : list + n;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* device_directory() {
+    const char* dir = getenv("TARSEL_DEVICE_DIR");
+    if (dir && *dir) return dir;
+#ifdef TARSEL_DEVICE_DIR
+    return TARSEL_DEVICE_DIR;
+#else
+    return nullptr;
+#endif
+}
+
+FILE* open_include_file(const char* name, struct stat* st, char* path) {
+    struct stat own;
+    if (!st) st = &own;
+    FILE* f = open_source_file(name, st);
+    if (f || name[0] == '/' || name[0] == 0 || strlen(name) >= kMaxPathSize) {
+        if (f) memcpy(path, name, strlen(name) + 1);
+        return f;
+    }
+    int err = errno;
+    // The main file's directory; a name without '/' lies in the working directory, tried already.
+    const char* main = source_file_name(0);
+    if (const char* slash = strrchr(main, '/'))
+        f = open_in(main, static_cast<size_t>(slash - main) + 1, name, st, path);
+    if (!f) f = open_in_list(getenv("TARSEL_INCLUDE"), name, st, path);
+    if (const char* dir = device_directory(); !f && dir) f = open_in(dir, strlen(dir), name, st, path);
+    if (!f) errno = err;
     return f;
 }
 
@@ -175,7 +233,8 @@ void expand_include(const char* name, SourcePos at) {
         stop_run(1);
     }
     struct stat st;
-    FILE* f = open_source_file(name, &st);
+    char path[kMaxPathSize];
+    FILE* f = open_include_file(name, &st, path);
     if (!f) {
         int err = errno;
         print_message(Msg::kIncludeNotFound, name);
@@ -189,6 +248,7 @@ void expand_include(const char* name, SourcePos at) {
         stop_run(1);
     }
     file_table_set_identity(k, st.st_dev, st.st_ino);
+    file_table_set_path(k, path);
     g_p1.include_count = k;
     LineReader& r = g_p1.reader;
     line_reader_open(r, f);

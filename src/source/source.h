@@ -25,3 +25,17 @@ int line_reader_next(LineReader& r, char* line);
 // Opens a source file for reading; null, with errno set, when it cannot be
 // opened or is a directory. st (when given) receives the file's status.
 FILE* open_source_file(const char* name, struct stat* st = nullptr);
+
+// Opens an #INCLUDE file. The name is first opened as written, relative to
+// the working directory; when that fails and the name is relative, it is
+// looked for in the main file's directory, in each directory of
+// TARSEL_INCLUDE (separated by ':') and in the device directory. A directory
+// that does not exist, or whose joined path would not fit kMaxPathSize
+// bytes, is skipped. path (kMaxPathSize bytes) receives the path opened; on
+// failure errno is that of the first attempt.
+FILE* open_include_file(const char* name, struct stat* st, char* path);
+
+// The device directory of the search: TARSEL_DEVICE_DIR from the environment
+// when set (for an installed tree that was moved, and for the tests), else
+// the installed one the build names; null when there is none.
+const char* device_directory();

@@ -52,6 +52,24 @@ def main():
         expect(r.returncode == 0 and r.stdout == b'' and r.stderr == b'',
                'compile: %d %r %r' % (r.returncode, r.stdout, r.stderr))
 
+        # A program of one's own, in a folder of its own, that names the
+        # device file alone: found in the installed device directory (this
+        # tree was installed under a temporary prefix, so the run names it).
+        mine = os.path.join(tmp, 'myproj')
+        os.makedirs(mine)
+        with open(os.path.join(prefix, 'share/doc/tarsel/examples/blink.src')) as f:
+            text = f.read().replace('#INCLUDE devices/p16f84a.src', '#INCLUDE p16f84a.src')
+        with open(os.path.join(mine, 'blink.src'), 'w') as f:
+            f.write(text)
+        env = {k: v for k, v in os.environ.items() if k not in ('TARSEL_INCLUDE', 'TARSEL_ENCODING')}
+        env['TARSEL_DEVICE_DIR'] = os.path.join(prefix, 'share/tarsel/devices')
+        r = subprocess.run([tarsel, 'myproj/blink.src'], cwd=tmp, env=env, capture_output=True)
+        expect(r.returncode == 0 and r.stdout == b'' and r.stderr == b'',
+               'compile with #INCLUDE p16f84a.src: %d %r %r' % (r.returncode, r.stdout, r.stderr))
+        expect(os.path.isfile(os.path.join(mine, 'blink.obj')) and
+               filecmp.cmp(os.path.join(mine, 'blink.obj'), os.path.join(work, 'blink.obj'), shallow=False),
+               'myproj/blink.obj differs')
+
         ref = os.path.join(tmp, 'ref')
         shutil.copytree(os.path.join(source, 'devices'), os.path.join(ref, 'devices'))
         os.makedirs(os.path.join(ref, 'examples'))

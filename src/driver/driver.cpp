@@ -275,6 +275,7 @@ void print_help() {
         "Environment:\n"
         "  TARSEL_ENCODING  utf-8 or cp932: the encoding of messages\n"
         "  TARSEL_INCLUDE   directories searched for #INCLUDE files, ':'-separated\n"
+        "  TARSEL_DEVICE_DIR  the device directory, where an installed tree was moved\n"
         "\n"
         "Device files: " TARSEL_DEVICE_DIR
         " after install,\n"

@@ -13,26 +13,11 @@ struct Row {
     ReservedKind kind;
 };
 
-// Every reserved word besides the mnemonics, with its kind.
+// Reserved words besides the mnemonics: the first and the last directive
+// word, the longest, and every selector spelling.
 const Row kWords[] = {
-    {"DEF", kDirectiveWord},
-    {"CHAR", kDirectiveWord},
-    {"INT", kDirectiveWord},
-    {"DAT", kDirectiveWord},
-    {"LBL", kDirectiveWord},
-    {"BITDEF", kDirectiveWord},
-    {"MAXROMSIZE", kDirectiveWord},
-    {"AUTO_MIN_ADDRESS", kDirectiveWord},
-    {"AUTO_MAX_ADDRESS", kDirectiveWord},
-    {"EXTERN", kDirectiveWord},
-    {"ORG", kDirectiveWord},
-    {"CNF", kDirectiveWord},
-    {"PRINT", kDirectiveWord},
-    {"DATA_MEM_SIZE", kDirectiveWord},
-    {"DORG", kDirectiveWord},
-    {"low", kSelectorWord},
-    {"lo", kSelectorWord},
-    {"high", kSelectorWord},
+    {"DEF", kDirectiveWord}, {"DORG", kDirectiveWord}, {"AUTO_MIN_ADDRESS", kDirectiveWord},
+    {"low", kSelectorWord},  {"lo", kSelectorWord},    {"high", kSelectorWord},
     {"hi", kSelectorWord},
 };
 

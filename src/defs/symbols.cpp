@@ -11,6 +11,22 @@ namespace {
 
 int g_symbol_count;
 
+// The names indexed by a hash, so that a look-up compares only the few
+// names of its chain instead of walking the whole table (a device file
+// defines hundreds of names). A bucket holds a record number + 1, 0 when
+// empty; it keeps the first record of a name, which is the one the table's
+// order makes the match. The table holds at most 2047 records: with 4096
+// buckets the probes stay short and always end at an empty one.
+constexpr uint32_t kBuckets = 4096;
+static_assert(kBuckets > 2 * kMaxSymbols);
+auto& g_bucket = work_buffer<int16_t[kBuckets]>();
+
+uint32_t hash_name(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++) h = (h ^ *p) * 16777619u;
+    return h;
+}
+
 uint32_t slot(int k) {
     uint32_t v;
     memcpy(&v, g_arena + kSymbolSlotsAt + 4 * static_cast<uint32_t>(k), 4);
@@ -28,11 +44,20 @@ SymbolRecord record_at(int k) {
     return r;
 }
 
+// The bucket of a name: where its record is indexed, or the empty bucket
+// where it would go.
+int16_t& bucket_of(const char* name) {
+    uint32_t k = hash_name(name) & (kBuckets - 1);
+    while (g_bucket[k] && strcmp(record_at(g_bucket[k] - 1).name, name) != 0) k = (k + 1) & (kBuckets - 1);
+    return g_bucket[k];
+}
+
 }  // namespace
 
 void clear_symbols() {
     g_symbol_count = 0;
     set_slot(0, kSymbolRecordsAt);
+    memset(g_bucket, 0, sizeof g_bucket);
 }
 
 int find_symbol(const char* name, SymbolRecord& found) {
@@ -41,14 +66,10 @@ int find_symbol(const char* name, SymbolRecord& found) {
 }
 
 int find_unreserved_symbol(const char* name, SymbolRecord& found) {
-    for (int k = 0; k < g_symbol_count; k++) {
-        SymbolRecord r = record_at(k);
-        if (r.name[0] == name[0] && strcmp(r.name, name) == 0) {
-            found = r;
-            return kSymbolFound;
-        }
-    }
-    return kSymbolNone;
+    int16_t k = bucket_of(name);
+    if (!k) return kSymbolNone;
+    found = record_at(k - 1);
+    return kSymbolFound;
 }
 
 bool add_symbol(int kind, uint32_t value, const char* name) {
@@ -70,6 +91,8 @@ bool add_symbol(int kind, uint32_t value, const char* name) {
     p[2] = static_cast<unsigned char>((value >> 8) & 0xFF);
     memcpy(p + 3, name, len + 1);
     p[len + 4] = 0;
+    int16_t& b = bucket_of(name);
+    if (!b) b = static_cast<int16_t>(g_symbol_count + 1);
     g_symbol_count++;
     set_slot(g_symbol_count, at + static_cast<uint32_t>(len) + 5);
     return true;

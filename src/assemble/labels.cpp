@@ -6,6 +6,7 @@
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/output.h"
+#include "base/text.h"
 #include "forms/label.h"
 
 namespace {
@@ -27,11 +28,7 @@ auto& g_bucket_next = work_buffer<int16_t[kMaxLabels]>();
 int16_t g_local_first[10], g_local_last[10];
 int16_t g_local_next[kMaxLabels];
 
-unsigned name_hash(const char* name) {
-    unsigned h = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++) h = (h ^ *p) * 16777619u;
-    return h % kBuckets;
-}
+unsigned name_hash(const char* name) { return hash_name(name) % kBuckets; }
 
 unsigned char* records() { return g_arena + kLabelRecordsAt; }
 

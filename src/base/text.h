@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // A set of bytes for the scanning loops: one table look-up per byte. It holds
@@ -46,6 +47,15 @@ inline bool same_word_n(const char* p, size_t n, const char* word) {
             return false;
     return word[n] == 0;
 }
+
+// The hash of a name (FNV-1a) by which the symbol and label tables and the
+// peephole's label index find it: n bytes at p, or a zero-terminated name.
+inline uint32_t hash_name(const char* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; i++) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+    return h;
+}
+inline uint32_t hash_name(const char* name) { return hash_name(name, strlen(name)); }
 
 // Copies text into out as snprintf(out, cap, "%s", in) would, cut to cap - 1
 // bytes and always terminated; returns the length of the whole text.

@@ -5,6 +5,7 @@
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/output.h"
+#include "base/text.h"
 #include "defs/reserved.h"
 
 namespace {
@@ -20,12 +21,6 @@ int g_symbol_count;
 constexpr uint32_t kBuckets = 4096;
 static_assert(kBuckets > 2 * kMaxSymbols);
 auto& g_bucket = work_buffer<int16_t[kBuckets]>();
-
-uint32_t hash_name(const char* name) {
-    uint32_t h = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++) h = (h ^ *p) * 16777619u;
-    return h;
-}
 
 uint32_t slot(int k) {
     uint32_t v;

@@ -68,12 +68,6 @@ bool may_open(const char* line) {
     return *line == 'd' || *line == 'i';
 }
 
-uint32_t hash_name(Word name) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < name.n; i++) h = (h ^ static_cast<unsigned char>(name.p[i])) * 16777619u;
-    return h;
-}
-
 bool same(Word a, Word b) { return a.n == b.n && memcmp(a.p, b.p, a.n) == 0; }
 
 // The name a "#lbl" line places.
@@ -85,7 +79,7 @@ Word placed_name(uint32_t at) {
 
 // The slot of a name: where it is, or the empty slot where it would go.
 uint32_t& label_slot(Word name) {
-    uint32_t k = hash_name(name) & (kIndexSlots - 1);
+    uint32_t k = hash_name(name.p, name.n) & (kIndexSlots - 1);
     while (g_sweep.label[k] && !same(placed_name(g_sweep.label[k]), name)) k = (k + 1) & (kIndexSlots - 1);
     return g_sweep.label[k];
 }

@@ -7,7 +7,7 @@ that the compiler's texts come out as UTF-8 or as code page 932, while the
 bytes of the source (a #PRINT of Shift-JIS character codes, a Shift-JIS
 comment in a listing) come out as they stand in the file. Ends with a line
 "N passed, N failed"."""
-import os, pty, subprocess, sys, tempfile, tty
+import os, pty, select, subprocess, sys, tempfile, tty
 
 TARSEL = os.path.abspath(sys.argv[1])
 
@@ -54,16 +54,19 @@ def run(folder, args, terminal, variables):
     master, slave = pty.openpty()
     tty.setraw(slave)  # no CR before LF: the bytes arrive as written
     p = subprocess.Popen([TARSEL] + args, cwd=folder, env=env, stdout=slave, stderr=subprocess.PIPE)
-    os.close(slave)
+    # The slave stays open here until the output is read: a terminal whose
+    # last writer has gone may drop what it still holds, on some kernels.
     out = b''
+    finished = False
     while True:
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:  # EIO: the terminal's last writer has gone
+        ready, _, _ = select.select([master], [], [], 0.2)
+        if ready:
+            out += os.read(master, 65536)
+            continue
+        if finished:
             break
-        if not chunk:
-            break
-        out += chunk
+        finished = p.poll() is not None  # one more quiet interval drains the rest
+    os.close(slave)
     os.close(master)
     err = p.stderr.read()
     p.stderr.close()

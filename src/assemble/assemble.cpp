@@ -324,6 +324,7 @@ void assemble_group(char* const* lines, int count) {
 
 int pass11_record(PassRecord& rec, bool&) {
     int count = rec.nlines - 1;
+    g_encoding_pos = rec.pos;
     assemble_group(rec.line + 1, count);
     char header[kHeaderSize];
     write_line_n(header, static_cast<size_t>(put_group_header(header, count, rec.pos) - header));

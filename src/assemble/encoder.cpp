@@ -129,6 +129,7 @@ void encode_instruction(int i, const char* line_as_read, const char* jump_word, 
     if (!row) return;  // the caller only encodes mnemonics
     ImageEntry& entry = g_program_image[address];
     entry.used = true;
+    g_word_source[address] = g_encoding_pos;
     int bits;
     if (Msg fault = operand_bits(*row, w, bits); fault != Msg::kNone) {
         // The message takes the operand it names or MAXROMSIZE, if either.
@@ -148,6 +149,8 @@ void encode_instruction(int i, const char* line_as_read, const char* jump_word, 
 ImageEntry (&g_program_image)[kProgramWords] = work_buffer<ImageEntry[kProgramWords]>();
 ImageEntry (&g_config_image)[kConfigWords] = work_buffer<ImageEntry[kConfigWords]>();
 ImageEntry (&g_eeprom_image)[kEepromBytes] = work_buffer<ImageEntry[kEepromBytes]>();
+SourcePos (&g_word_source)[kProgramWords] = work_buffer<SourcePos[kProgramWords]>();
+SourcePos g_encoding_pos;
 
 void clear_images() {
     for (ImageEntry& e : g_program_image) e = ImageEntry{0, false};

@@ -1,5 +1,8 @@
-// The three memory images pass 11 fills and the object writer reads.
+// The three memory images pass 11 fills and the object writer reads, and
+// beside the program image the source line of each word, which the debug
+// file reads.
 #pragma once
+#include "base/diag.h"
 
 struct ImageEntry {
     int value;
@@ -14,6 +17,13 @@ constexpr int kConfigBase = 0x2000;
 extern ImageEntry (&g_program_image)[kProgramWords];
 extern ImageEntry (&g_config_image)[kConfigWords];
 extern ImageEntry (&g_eeprom_image)[kEepromBytes];
+
+// The source line each used program word was encoded from: the position of
+// the line group that held its instruction.
+extern SourcePos (&g_word_source)[kProgramWords];
+// The position of the group being encoded, which encode_instruction gives
+// the words it stores.
+extern SourcePos g_encoding_pos;
 
 // All values 0, all used flags clear.
 void clear_images();

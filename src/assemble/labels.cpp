@@ -148,6 +148,8 @@ bool find_local_label(char digit, int address, bool forward, int& found) {
 int label_count() { return g_labels; }
 int label_bytes() { return static_cast<int>(slot(g_labels)); }
 
+LabelRecord label_at(int k) { return LabelRecord{record_kind(k), record_address(k), record_name(k)}; }
+
 void dump_labels() {
     out_text("No.  Type      Data   Name\n");
     for (int k = 0; k < g_labels; k++) {

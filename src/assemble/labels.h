@@ -26,6 +26,13 @@ bool find_label(const char* name, int& kind, int& address);
 // above `address`, backward the last defined at or below it.
 bool find_local_label(char digit, int address, bool forward, int& found);
 
+// The records, numbered 0 to label_count() - 1 in definition order.
+struct LabelRecord {
+    int kind;  // LabelKind
+    int address;
+    const char* name;  // inside the arena
+};
 int label_count();
+LabelRecord label_at(int k);
 int label_bytes();
 void dump_labels();

@@ -41,6 +41,8 @@ const char* source_file_name(int file) {
     return reinterpret_cast<const char*>(g_arena + g_names[file]);
 }
 
+int source_file_count() { return g_count; }
+
 void file_table_set_path(int file, const char* path) {
     size_t n = strlen(path) + 1;
     if (file >= 0 && file < g_count && n <= kMaxPathSize && strcmp(path, source_file_name(file)) != 0)

@@ -18,6 +18,8 @@ void file_table_reset();
 // Stores a name as the next entry; returns its number or -1 when it does not fit.
 int file_table_add(const char* name);
 const char* source_file_name(int file);
+// The entries of the run: the main file and the include files.
+int source_file_count();
 // Records the path an entry was opened by (shorter than kMaxPathSize).
 void file_table_set_path(int file, const char* path);
 // The path an entry was opened by: the one recorded, else its name.

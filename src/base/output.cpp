@@ -113,6 +113,10 @@ void out_note(const char* name, int err, const char* what) {
     g_sink.note(g_sink.ctx, line);
 }
 
+void out_note_line(const char* line) {
+    if (g_sink.note) g_sink.note(g_sink.ctx, line);
+}
+
 void out_bytes(const char* data, size_t n) {
     while (n) {
         if (g_len == sizeof g_buf) output_flush();

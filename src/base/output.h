@@ -44,6 +44,10 @@ bool output_finish();
 // error; standard output is not touched.
 void out_note(const char* name, int err, const char* what = nullptr);
 
+// A line of its own on standard error (a warning that is no message of the
+// run's output); the text ends with its line feed.
+void out_note_line(const char* line);
+
 // Raw bytes, printed exactly as given (stream lines, user text).
 void out_bytes(const char* data, size_t n);
 void out_text(const char* text);

@@ -55,6 +55,8 @@ void clear_symbols() {
     memset(g_bucket, 0, sizeof g_bucket);
 }
 
+SymbolRecord symbol_at(int k) { return record_at(k); }
+
 int find_symbol(const char* name, SymbolRecord& found) {
     if (is_reserved(name)) return kSymbolReserved;
     return find_unreserved_symbol(name, found);

@@ -57,5 +57,7 @@ void duplicate_message(const SymbolRecord& found, const char* name);
 void dump_symbols();
 
 // For the statistics lines: records, and bytes used in the record area.
+// The records are numbered 0 to symbol_count() - 1 in definition order.
 int symbol_count();
+SymbolRecord symbol_at(int k);
 int symbol_bytes();

@@ -24,6 +24,7 @@
 #include "forms/record.h"
 #include "front/front.h"
 #include "optimize/optimize.h"
+#include "output/cod.h"
 #include "output/listing.h"
 #include "output/object.h"
 #include "source/charcheck.h"
@@ -198,6 +199,7 @@ struct RunContext {
     // of this name must not be left to look like its result.
     bool object_at_stake;
     std::string object_name;
+    std::string debug_name;  // the debug file beside the object file
 };
 
 RunContext g_ctx;
@@ -436,9 +438,9 @@ void end_of_run() {
         return;
     }
     // Every other option word has ended the run before: this is a full run.
-    if (!object_prepare(g_ctx.object_name.c_str())) stop_run(1);
+    if (!object_prepare(g_ctx.object_name.c_str()) || !debug_prepare(g_ctx.debug_name.c_str())) stop_run(1);
     if (g_run.check_sum) print_checksum();
-    if (!output_finish() || !object_commit()) stop_run(1);
+    if (!output_finish() || !object_commit() || !debug_commit()) stop_run(1);
 }
 
 // After a failed run: no temporary object file stays, and a full run that
@@ -447,7 +449,11 @@ void end_of_run() {
 // be read (a typo, a bad disk) leaves every file alone, as do option runs.
 void clean_up_failed_run() {
     object_discard();
-    if (g_ctx.object_at_stake && !g_run.main_unreadable) object_remove_stale(g_ctx.object_name.c_str());
+    debug_discard();
+    if (g_ctx.object_at_stake && !g_run.main_unreadable) {
+        object_remove_stale(g_ctx.object_name.c_str());
+        debug_remove_stale(g_ctx.debug_name.c_str());
+    }
 }
 
 int run(int argc, const char* const* argv) {
@@ -484,6 +490,7 @@ int run(int argc, const char* const* argv) {
     file_table_set_identity(file_table_add(source), st.st_dev, st.st_ino);
     if (g_ctx.option == kFullRun) {
         g_ctx.object_name = object_file_name(source);
+        g_ctx.debug_name = debug_file_name(source);
         g_ctx.object_at_stake = true;
     }
     run_source_pass(main_file);
@@ -494,17 +501,25 @@ int run(int argc, const char* const* argv) {
 
 }  // namespace
 
-// The object-file name: the argument with the extension of its last path
-// component cut at that component's first ".", then ".obj". The directory
-// part is kept as it is.
-std::string object_file_name(const char* source) {
+namespace {
+
+// The argument with the extension of its last path component cut at that
+// component's first ".", then the extension. The directory part is kept as
+// it is.
+std::string output_file_name(const char* source, const char* extension) {
     std::string name(source);
     size_t slash = name.find_last_of('/');
     size_t base = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = name.find('.', base);
     if (dot != std::string::npos) name.resize(dot);
-    return name + ".obj";
+    return name + extension;
 }
+
+}  // namespace
+
+std::string object_file_name(const char* source) { return output_file_name(source, ".obj"); }
+
+std::string debug_file_name(const char* source) { return output_file_name(source, ".cod"); }
 
 int current_pass() { return g_ctx.pass; }
 

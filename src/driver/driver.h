@@ -12,3 +12,5 @@ int run_tarsel(int argc, const char* const* argv, OutputSink sink);
 // The object-file name for a source argument: the extension of the last path
 // component is cut at that component's first "." and ".obj" put in its place.
 std::string object_file_name(const char* source);
+// The debug file's name, by the same rule: prog.src gives prog.cod.
+std::string debug_file_name(const char* source);

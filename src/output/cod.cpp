@@ -55,10 +55,10 @@ constexpr int kDirSymbolTable = 462;
 constexpr int kWordsPerBlock = kBlockSize / 2;
 constexpr int kNameSlotSize = 64;  // a file name: at most 63 bytes
 constexpr int kNameSlots = kBlockSize / kNameSlotSize;
-constexpr int kLineEntrySize = 6;  // file, flags, line (u16), address (u16)
-constexpr int kLineEntries = kBlockSize / kLineEntrySize;
-constexpr unsigned char kLineFlags = 0x80;  // the only flags gpsim shows a line for
-constexpr int kMapRangeSize = 4;             // first, last byte address
+constexpr int kLineEntrySize = 6;                           // file, flags, line (u16), address (u16)
+constexpr int kLineEntries = 84;                            // 504 bytes; the last 8 of the block stay zero
+constexpr unsigned char kLineFlags = 0x80;                  // the only flags gpsim shows a line for
+constexpr int kMapRangeSize = 4;                            // first, last byte address
 constexpr int kMaxRanges = kBlockSize / kMapRangeSize - 1;  // the block ends with a zero range
 constexpr int kMaxSymbolName = 127;                         // gpsim reads the length as a signed byte
 constexpr int kSymbolOverhead = 7;                          // length, type (u16), value (u32)
@@ -77,7 +77,8 @@ constexpr int kErasedWord = 0x3FFF;
 // so a block holds at least three; there are at most 2047 labels and 2047
 // variables, each of which may take a second name.
 constexpr int kMaxSymbolEntries = kMaxLabels + 2 * kMaxSymbols;
-constexpr int kMaxBlocks = 1 + kProgramWords / kWordsPerBlock + 2 + (kMaxIncludeFiles + 1 + kNameSlots - 1) / kNameSlots +
+constexpr int kMaxBlocks = 1 + kProgramWords / kWordsPerBlock + 2 +
+                           (kMaxIncludeFiles + 1 + kNameSlots - 1) / kNameSlots +
                            (kProgramWords + kLineEntries - 1) / kLineEntries + 1 + (kMaxSymbolEntries + 2) / 3;
 static_assert(3 * (1 + kMaxSymbolName + kSymbolOverhead) < kBlockSize);
 
@@ -160,7 +161,8 @@ void merge_ranges() {
         }
         if (best < 0) break;  // the configuration and EEPROM runs alone can never be so many
         g_ranges[best].last = g_ranges[best + 1].last;
-        memmove(&g_ranges[best + 1], &g_ranges[best + 2], sizeof(Range) * static_cast<size_t>(g_range_count - best - 2));
+        memmove(&g_ranges[best + 1], &g_ranges[best + 2],
+                sizeof(Range) * static_cast<size_t>(g_range_count - best - 2));
         g_range_count--;
     }
 }
@@ -207,7 +209,9 @@ void put_memory_map() {
 // has, so a name that would is given one more "./".
 char g_names[kMaxIncludeFiles + 1][kNameSlotSize];
 
-void warn(const char* cod, const std::string& what) { out_note_line(("tarsel: " + std::string(cod) + ": " + what + "\n").c_str()); }
+void warn(const char* cod, const std::string& what) {
+    out_note_line(("tarsel: " + std::string(cod) + ": " + what + "\n").c_str());
+}
 
 bool ends_like_earlier(const std::string& name, int file) {
     for (int k = 0; k < file; k++) {
@@ -440,7 +444,8 @@ bool chip_of_device_file(const char* path, char* chip, size_t cap) {
     base = base ? base + 1 : path;
     size_t n = strlen(base);
     // "p", a chip name of a digit and letters and digits, ".src".
-    if (n < 6 || kUpperCase.of[static_cast<unsigned char>(base[0])] != 'P' || !same_word(base + n - 4, ".src")) return false;
+    if (n < 6 || kUpperCase.of[static_cast<unsigned char>(base[0])] != 'P' || !same_word(base + n - 4, ".src"))
+        return false;
     size_t len = n - 5;
     if (len + 1 > cap || base[1] < '1' || base[1] > '9') return false;
     for (size_t k = 0; k < len; k++) {
@@ -459,13 +464,9 @@ bool debug_prepare(const char* name) {
     build(name);
     size_t len = static_cast<size_t>(g_blocks) * kBlockSize;
     switch (replace_prepare(kDebugOutput, name, reinterpret_cast<const char*>(g_file), len)) {
-    case kPrepared:
-        return true;
-    case kNameIsSource:
-        warn(name, "a source file of this name; no debug file written");
-        return true;
-    case kWriteFailed:
-        break;
+    case kPrepared: return true;
+    case kNameIsSource: warn(name, "a source file of this name; no debug file written"); return true;
+    case kWriteFailed: break;
     }
     return false;
 }

@@ -36,6 +36,8 @@ def include_file(words=2, padding=0):
 
 
 OLD = b':020000000000FE\n:00000001FF\n'  # an earlier run's object file
+# An earlier run's debug file: a directory block that names tarsel.
+OLD_COD = bytes(350) + b'\x06tarsel' + bytes(155)
 
 
 class Folder:
@@ -63,7 +65,8 @@ class Folder:
             return None
 
     def temps(self):
-        return glob.glob(os.path.join(self.path, '**', '.*.obj.*'), recursive=True)
+        return [t for pattern in ('.*.obj.*', '.*.cod.*')
+                for t in glob.glob(os.path.join(self.path, '**', pattern), recursive=True)]
 
     def run(self, args, strace=None, **kw):
         cmd, env = [TARSEL] + args, None
@@ -105,6 +108,7 @@ READ_FAIL_MAIN = ('\nFile [ p.src ] が読めません\n'.encode('cp932'), b'tar
 READ_FAIL_INC = ('\nInclude file [ inc.src ] が読めません\n'.encode('cp932'),
                  b'tarsel: inc.src: Input/output error\n')
 WRITE_FAIL = '\nFile [ p.obj ] が作れません\n'.encode('cp932')
+WRITE_FAIL_COD = '\nFile [ p.cod ] が作れません\n'.encode('cp932')
 
 # One injected fault: the main file and include file, the option word, the
 # strace options (the file of -P is made absolute), the expected standard
@@ -134,11 +138,17 @@ INJECTED = [
           WRITE_FAIL, b'tarsel: p.obj: Input/output error\n', 1, None),
     Fault('rename fails after the checksum line was printed', program(3, checksum=True), '', '',
           inject(RENAMES, 'EXDEV'), None, b'tarsel: p.obj: Invalid cross-device link\n', 1, None),
+    # The debug file is written second and put in place last: its faults
+    # fail the run, and the object file already in place goes too.
+    Fault('full disk under the debug file\'s temporary file', program(3), '', '', inject('write', 'ENOSPC', 2),
+          WRITE_FAIL_COD, b'tarsel: p.cod: No space left on device\n', 1, None),
+    Fault('rename of the debug file fails', program(3), '', '', inject(RENAMES, 'EIO', 2),
+          WRITE_FAIL_COD, b'tarsel: p.cod: Input/output error\n', 1, None),
 ]
 
 
 def run_injected(case):
-    f = Folder({'p.src': case.main, 'inc.src': case.inc, 'p.obj': OLD})
+    f = Folder({'p.src': case.main, 'inc.src': case.inc, 'p.obj': OLD, 'p.cod': OLD_COD})
     problems = []
     try:
         opts = [f.file(o) if i > 0 and case.strace[i - 1] == '-P' else o for i, o in enumerate(case.strace)]
@@ -149,10 +159,13 @@ def run_injected(case):
             expect(run.stdout == case.out, 'stdout %r' % run.stdout, problems)
         expect(run.stderr == case.err, 'stderr %r' % run.stderr, problems)
         obj = f.read('p.obj')
+        cod = f.read('p.cod')
         if case.fate == 'old':
             expect(obj == OLD, 'the old object file was changed: %r' % obj, problems)
+            expect(cod == OLD_COD, 'the old debug file was changed', problems)
         else:
             expect(obj is None, 'the old object file of a failed run stays', problems)
+            expect(cod is None, 'the old debug file of a failed run stays', problems)
         expect(not f.temps(), 'temporary files left: %s' % f.temps(), problems)
     finally:
         f.remove()

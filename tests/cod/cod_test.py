@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""The debug file, read by gputils' gpvc and loaded by gpsim: cod_test.py TARSEL.
+
+For the examples, a program with code in two include files, and a program
+whose tables span several blocks:
+  - gpvc reads the .cod; the processor is the device file's chip; the words
+    under every ROM range equal the object file's, and no other words are
+    loaded; there is one line entry per program word, naming a file of the
+    name table, which gpvc finds from the .cod's folder;
+  - gpsim loads the .cod: `break e LABEL` and `run` stop at the label, `step`
+    prints the source line of the instruction it ran, from the file it is
+    in, and `symbol NAME` shows a variable by name;
+  - run for a few thousand cycles from the .cod and from the object file,
+    the RAM is the same.
+Ends with a line "N passed, N failed"; exit 77 when gpvc or gpsim is missing."""
+import os, re, shutil, subprocess, sys, tempfile
+
+TARSEL = os.path.abspath(sys.argv[1])
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def hex_words(path):
+    """Word address -> word of an Intel HEX file."""
+    words = {}
+    for line in open(path):
+        n, addr, kind = int(line[1:3], 16), int(line[3:7], 16), int(line[7:9], 16)
+        if kind != 0:
+            continue
+        data = bytes.fromhex(line[9:9 + 2 * n])
+        for k in range(0, n, 2):
+            words[(addr + k) // 2] = data[k] | data[k + 1] << 8
+    return words
+
+
+def gpvc(cod):
+    r = subprocess.run(['gpvc', os.path.basename(cod)], cwd=os.path.dirname(cod), capture_output=True, timeout=60)
+    return r.returncode, r.stdout.decode('latin-1')
+
+
+def cod_words(text):
+    """The words gpsim loads: those of the code dump inside a ROM range."""
+    ranges = [(int(a, 16), int(b, 16)) for a, b in re.findall(r'using ROM ([0-9a-f]+) to ([0-9a-f]+)', text)]
+    dump = {}
+    section = text.split('Formatted Code Dump:', 1)[1].split('Symbol', 1)[0]
+    for m in re.finditer(r'^([0-9a-f]{6}):((?:[ \t]+[0-9a-f]{4})+)', section, re.M):
+        base = int(m.group(1), 16)
+        for k, w in enumerate(m.group(2).split()):
+            dump[base + k] = int(w, 16)
+    return {a: dump.get(a, 0) for lo, hi in ranges for a in range(lo, hi + 1)}
+
+
+def gpsim(folder, lines):
+    path = os.path.join(folder, 'check.stc')
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines + ['quit']) + '\n')
+    r = subprocess.run(['gpsim', '-i', '-c', path], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=60)
+    return r.stdout[:200000].decode('latin-1')
+
+
+def ram_after(folder, load, cycles):
+    """The register dump after `cycles` instruction cycles."""
+    text = gpsim(folder, [load, 'break c %d' % cycles, 'run', 'dump'])
+    return re.findall(r'^[0-9a-f]{4}:  [0-9a-f ]{47}', text, re.M)
+
+
+class Program:
+    """A program to compile: files copied from the repository or written,
+    the main file's path, the processor field expected, and the gpsim checks:
+    (label, the file step shows, the text of the line step shows), and a
+    variable and its value at the label."""
+
+    def __init__(self, name, main, processor, breaks, variable, copies=(), files=None):
+        self.name, self.main, self.processor = name, main, processor
+        self.breaks, self.variable, self.copies, self.files = breaks, variable, copies, files or {}
+
+
+def check_structure(p, folder, problems):
+    cod = os.path.join(folder, p.main.rsplit('.', 1)[0] + '.cod')
+    status, text = gpvc(cod)
+    if status != 0 or 'Compiler:                 tarsel' not in text:
+        problems.append('gpvc could not read the .cod (status %d)' % status)
+        return text
+    m = re.search(r'Processor:\s*(\S*)', text)
+    if not m or m.group(1) != p.processor:
+        problems.append('processor %r, expected %r' % (m and m.group(1), p.processor))
+    obj = hex_words(os.path.join(folder, p.main.rsplit('.', 1)[0] + '.obj'))
+    image = cod_words(text)
+    if image != obj:
+        wrong = sorted(set(image.items()) ^ set(obj.items()))[:5]
+        problems.append('the .cod image differs from the object file: %s' % wrong)
+    files = text.split('Source File Information:', 1)[1].split('Line Number Information:', 1)[0].split()[1:]
+    # As gpvc prints them, and as read from the file by the block layout.
+    printed = re.findall(r'^\s+\d+\s+\d+\s+([0-9A-F]{6})\s+80 C\.{7}\s', text, re.M)
+    entries = line_entries(cod)
+    program = sorted(a for a in obj if a < 0x2000)
+    for addresses in (sorted(int(a, 16) for a in printed), sorted(a for _, _, a in entries)):
+        if addresses != program:
+            problems.append('%d line entries for %d program words' % (len(addresses), len(program)))
+    if any(f >= len(files) for f, _, _ in entries) or 'does not exist' in text:
+        problems.append('a line entry names a file gpvc cannot find')
+    return text
+
+
+def line_entries(cod):
+    """(file, line, address) of every line entry, read from the blocks the
+    directory names: 84 entries of 6 bytes per block."""
+    data = open(cod, 'rb').read()
+    first, last = int.from_bytes(data[434:436], 'little'), int.from_bytes(data[436:438], 'little')
+    entries = []
+    for block in range(first, last + 1 if first else first):
+        for k in range(84):
+            e = data[512 * block + 6 * k:512 * block + 6 * k + 6]
+            if e[1] == 0x80:
+                entries.append((e[0], e[2] | e[3] << 8, e[4] | e[5] << 8))
+    return entries
+
+
+def check_gpsim(p, folder, labels, problems):
+    cod = p.main.rsplit('.', 1)[0] + '.cod'
+    for label, source, line in p.breaks:
+        out = gpsim(folder, ['load ' + cod, 'break e ' + label, 'run', 'step', 'symbol ' + p.variable[0]])
+        if 'Hit a Breakpoint!' not in out:
+            problems.append('break e %s: no breakpoint hit' % label)
+            continue
+        after = out.split('Hit a Breakpoint!', 1)[1]
+        # The step: the trace line of the instruction at the label, then "N: text".
+        m = re.search(r'0x%04X 0x[0-9A-F]{4} \S+[^\n]*\n(\d+):(.*)\n' % labels.get(label, -1), after)
+        if not m or m.group(2).strip() != line:
+            problems.append('step at %s shows %r, expected %r' % (label, m and m.group(0), line))
+        listing = gpsim(folder, ['load ' + cod, 'break e ' + label, 'run', 'list'])
+        if not re.search(r'listing \S*%s ' % re.escape(source), listing):
+            problems.append('list at %s does not show %s' % (label, source))
+    name, value = p.variable
+    if not re.search(r'^%s = %s$' % (re.escape(name), re.escape(value)), out, re.M):
+        problems.append('symbol %s: expected %s = %s' % (name, name, value))
+    if 'range error' in out or 'not a valid processor' in out or 'exists' in out:
+        problems.append('gpsim complained while loading: %s' % out[:2000])
+
+
+def check_results(p, folder, problems):
+    base = p.main.rsplit('.', 1)[0]
+    from_cod = ram_after(folder, 'load %s.cod' % base, 3000)
+    from_hex = ram_after(folder, 'load p%s %s.obj' % (p.processor, base), 3000)
+    if not from_cod or from_cod != from_hex:
+        problems.append('the RAM after 3000 cycles differs between the .cod and the object file')
+
+
+def run(p):
+    problems = []
+    folder = tempfile.mkdtemp(prefix='tarsel-cod-')
+    try:
+        for src, dst in p.copies:
+            target = os.path.join(folder, dst)
+            (shutil.copytree if os.path.isdir(src) else shutil.copy)(src, target)
+        for name, text in p.files.items():
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            with open(os.path.join(folder, name), 'w') as f:
+                f.write(text)
+        r = subprocess.run([TARSEL, p.main], cwd=folder, capture_output=True, timeout=60)
+        if r.returncode != 0 or r.stderr:
+            return ['compile: status %d, %r %r' % (r.returncode, r.stdout, r.stderr)]
+        text = check_structure(p, folder, problems)
+        labels = {n: int(a, 16) for n, a in re.findall(r'^(\S+) = ([0-9a-f]+), type = address', text, re.M)}
+        check_gpsim(p, folder, labels, problems)
+        check_results(p, folder, problems)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return problems
+
+
+def big_program():
+    """Ten include files and the main file, 1,000 labels, 500 constants of
+    long names and some variables: every table takes more than one block."""
+    files = {}
+    main = ['#INCLUDE devices/p16f877a.src', '#cnf _CONFIG 3F71']
+    main += ['#DEF a_constant_of_a_rather_long_name_%04d .%d' % (k, k % 200) for k in range(500)]
+    main += ['#CHAR v%d' % k for k in range(20)]
+    main += ['        v19 = #7', '        goto label_0_0']
+    for f in range(10):
+        name = 'part%d.src' % f
+        main.append('#INCLUDE ' + name)
+        body = []
+        for k in range(100):
+            body += ['label_%d_%d:' % (f, k), '        v%d ++' % (k % 20)]
+        # The parts follow each other in memory: the code runs through all of them.
+        body += ['last_label_%d:' % f, '        v%d = #%02X' % (f, f)]
+        body += ['        goto last_label_%d' % f] if f == 9 else []
+        files[name] = '\n'.join(body) + '\n'
+    files['main.src'] = '\n'.join(main) + '\n'
+    return files
+
+
+PROGRAMS = [
+    Program('examples/blink.src', 'examples/blink.src', '16f84', [('loop', 'blink.src', 'PORTB ^= #01            ; toggle the LED')],
+            ('blinks', '0x0'), copies=[(os.path.join(ROOT, 'examples'), 'examples'), (os.path.join(ROOT, 'devices'), 'devices')]),
+    Program('examples/squares.src', 'examples/squares.src', '16f84', [('multiply', 'squares.src', 'product = #0000')],
+            ('total', '0x0'), copies=[(os.path.join(ROOT, 'examples'), 'examples'), (os.path.join(ROOT, 'devices'), 'devices')]),
+    Program('examples/interrupt.src', 'examples/interrupt.src', '16f84', [('loop', 'interrupt.src', 'w = #3C')],
+            ('ticks', '0x0'), copies=[(os.path.join(ROOT, 'examples'), 'examples'), (os.path.join(ROOT, 'devices'), 'devices')]),
+    Program('two include files', 'main.src', '16f628a',
+            [('add_count', 'lib/count.src', 'count ++'), ('show', 'show.src', 'w = steps'), ('again', 'main.src', 'call add_count')],
+            ('count_H', '0x0'),
+            copies=[(os.path.join(HERE, 'main.src'), 'main.src'), (os.path.join(HERE, 'show.src'), 'show.src'),
+                    (os.path.join(HERE, 'lib'), 'lib'), (os.path.join(ROOT, 'devices'), 'devices')]),
+    Program('tables over several blocks', 'main.src', '16f877a',
+            [('last_label_9', 'part9.src', 'v9 = #09'), ('label_0_0', 'part0.src', 'v0 ++')],
+            ('v19', '0x7'), copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=big_program()),
+]
+
+
+def main():
+    if not shutil.which('gpvc') or not shutil.which('gpsim'):
+        print('gpvc or gpsim not found (tools/test-all installs gputils and gpsim)')
+        return 77
+    passed = failed = 0
+    for p in PROGRAMS:
+        problems = run(p)
+        print('%s: %s' % ('FAIL' if problems else 'ok', p.name))
+        for problem in problems:
+            print('  ' + problem)
+        passed, failed = passed + (not problems), failed + bool(problems)
+    print('%d passed, %d failed' % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

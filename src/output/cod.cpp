@@ -476,7 +476,3 @@ bool debug_commit() { return replace_commit(kDebugOutput); }
 void debug_discard() { replace_discard(kDebugOutput); }
 
 void debug_remove_stale(const char* name) { replace_remove_stale(name, written_by_tarsel, "the old debug file stays"); }
-
-size_t debug_file_size() { return static_cast<size_t>(g_blocks) * kBlockSize; }
-
-const unsigned char* debug_file_bytes() { return g_file[0]; }

@@ -25,7 +25,3 @@ void debug_remove_stale(const char* name);
 // most 8 characters, under the name gpsim models it by. Empty when the name
 // is no device file's.
 bool chip_of_device_file(const char* path, char* chip, size_t cap);
-
-// The number of bytes the debug file takes, after debug_prepare.
-size_t debug_file_size();
-const unsigned char* debug_file_bytes();

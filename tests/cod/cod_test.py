@@ -87,9 +87,14 @@ def check_structure(p, folder, problems):
         problems.append('processor %r, expected %r' % (m and m.group(1), p.processor))
     obj = hex_words(os.path.join(folder, p.main.rsplit('.', 1)[0] + '.obj'))
     image = cod_words(text)
-    if image != obj:
+    # Beyond 127 runs of words, the smallest gaps are loaded as erased words.
+    erased = {a: w for a, w in image.items() if a not in obj}
+    if {a: w for a, w in image.items() if a in obj} != obj or any(w != 0x3FFF for w in erased.values()):
         wrong = sorted(set(image.items()) ^ set(obj.items()))[:5]
         problems.append('the .cod image differs from the object file: %s' % wrong)
+    ranges = text.count('using ROM')
+    if ranges > 127 or (erased and ranges < 127):
+        problems.append('%d ROM ranges, %d erased words loaded' % (ranges, len(erased)))
     files = text.split('Source File Information:', 1)[1].split('Line Number Information:', 1)[0].split()[1:]
     # As gpvc prints them, and as read from the file by the block layout.
     printed = re.findall(r'^\s+\d+\s+\d+\s+([0-9A-F]{6})\s+80 C\.{7}\s', text, re.M)
@@ -192,6 +197,24 @@ def big_program():
     return files
 
 
+def gaps_program():
+    """200 words each alone between #ORG gaps: more runs than the map takes."""
+    lines = ['#INCLUDE devices/p16f84a.src', '#cnf _CONFIG 3FF1', '#CHAR n', '        goto fin']
+    for k in range(1, 201):
+        lines += ['#ORG %Xh' % (3 * k + (k > 100)), '        nop']
+    lines += ['#ORG 3F0h', 'fin:', '        n = #5', '        goto fin']
+    return {'main.src': '\n'.join(lines) + '\n'}
+
+
+# Two include files of the same name: gpsim drops a stored name that ends
+# like an earlier one (./a.src after ./../a.src) unless it is made longer.
+SAME_NAMES = {
+    'sub/main.src': '#INCLUDE devices/p16f84a.src\n#CHAR n\n        call outer\n        call inner\n'
+                    'fin:\n        goto fin\n#INCLUDE a.src\n#INCLUDE sub/a.src\n',
+    'a.src': '; the outer one\nouter:\n        n = #1\n        return\n',
+    'sub/a.src': '; the inner one\n;\ninner:\n        n = #2\n        return\n',
+}
+
 PROGRAMS = [
     Program('examples/blink.src', 'examples/blink.src', '16f84', [('loop', 'blink.src', 'PORTB ^= #01            ; toggle the LED')],
             ('blinks', '0x0'), copies=[(os.path.join(ROOT, 'examples'), 'examples'), (os.path.join(ROOT, 'devices'), 'devices')]),
@@ -207,6 +230,11 @@ PROGRAMS = [
     Program('tables over several blocks', 'main.src', '16f877a',
             [('last_label_9', 'part9.src', 'v9 = #09'), ('label_0_0', 'part0.src', 'v0 ++')],
             ('v19', '0x7'), copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=big_program()),
+    Program('two include files of the same name', 'sub/main.src', '16f84',
+            [('outer', '/../a.src', 'n = #1'), ('inner', '/././a.src', 'n = #2')], ('n', '0x1'),
+            copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=SAME_NAMES),
+    Program('more runs of words than the map takes', 'main.src', '16f84', [('fin', 'main.src', 'n = #5')],
+            ('n', '0x0'), copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=gaps_program()),
 ]
 
 

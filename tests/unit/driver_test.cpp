@@ -19,7 +19,12 @@ TEST(ObjectFileName, KeepsTheDirectoryAndCutsAtTheFirstDotOfTheName) {
         {"a.b.src", "a.obj"},         {"old.dir/prog.src", "old.dir/prog.obj"},
         {"./prog.src", "./prog.obj"}, {"../x/y.z/p", "../x/y.z/p.obj"},
     };
-    for (const Case& c : cases) EXPECT_EQ(object_file_name(c.source), c.object) << c.source;
+    for (const Case& c : cases) {
+        EXPECT_EQ(object_file_name(c.source), c.object) << c.source;
+        // The debug file sits beside the object file under the same rule.
+        std::string debug = c.object;
+        EXPECT_EQ(debug_file_name(c.source), debug.replace(debug.size() - 4, 4, ".cod")) << c.source;
+    }
 }
 
 namespace {

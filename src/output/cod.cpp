@@ -10,6 +10,7 @@
 // entries, the memory map, the symbols.
 #include "output/cod.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "assemble/images.h"
@@ -221,27 +221,42 @@ bool ends_like_earlier(const std::string& name, int file) {
     return false;
 }
 
-std::string name_from(const std::filesystem::path& dir, const char* path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    if (ec) return path;
-    fs::path relative = full.lexically_relative(dir);
-    if (relative.empty()) return full.string();
-    std::string name = "./" + relative.string();
-    return name.size() < kNameSlotSize || full.string().size() >= kNameSlotSize ? name : full.string();
+// The path of `path` from the folder `dir` (both absolute, without links,
+// "." or ".."): up from dir to the folders they share, then down.
+std::string relative_path(const char* dir, const char* path) {
+    size_t common = 0;
+    for (size_t k = 0;; k++) {
+        bool dir_end = dir[k] == 0, path_end = path[k] == '/' || path[k] == 0;
+        if ((dir_end || dir[k] == '/') && path_end) common = k;
+        if (dir_end || path[k] == 0 || dir[k] != path[k]) break;
+    }
+    std::string up;
+    for (const char* p = dir + common; *p; p++)
+        if (*p == '/' && p[1]) up += "../";
+    return up + (path + common + (path[common] == '/'));
+}
+
+// The name stored for a source file: its path from the debug file's folder
+// `dir` (made absolute, its links followed), or its absolute path when that
+// alone fits the slot. Empty when the system cannot say where the file is.
+std::string name_from(const char* dir, const char* path) {
+    char full[PATH_MAX];
+    if (!realpath(path, full)) return std::string();
+    std::string name = "./" + relative_path(dir, full);
+    return name.size() < kNameSlotSize || strlen(full) >= kNameSlotSize ? name : std::string(full);
 }
 
 void put_file_names(const char* cod) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path dir = fs::path(cod).parent_path();
-    dir = fs::weakly_canonical(fs::absolute(dir.empty() ? fs::path(".") : dir, ec), ec);
+    // The folder the debug file is in, as gpsim will take it from the .cod's path.
+    const char* slash = strrchr(cod, '/');
+    std::string folder = slash ? std::string(cod, static_cast<size_t>(slash - cod) + 1) : std::string(".");
+    char dir[PATH_MAX];
+    if (!realpath(folder.c_str(), dir)) dir[0] = 0;
     int files = source_file_count();
     int first = 0, last = 0;
     for (int k = 0; k < files; k++) {
-        std::string name = name_from(dir, source_file_path(k));
-        if (name.size() >= kNameSlotSize) {
+        std::string name = dir[0] ? name_from(dir, source_file_path(k)) : std::string();
+        if (name.empty() || name.size() >= kNameSlotSize) {
             // Kept in its slot, so that the later files keep their numbers;
             // gpsim shows no source for it.
             warn(cod, std::string("the path of ") + source_file_name(k) +
@@ -279,19 +294,28 @@ void put_lines() {
 // ---- Symbols ----
 
 // The names written, so that a name goes in once: gpsim refuses a second
-// symbol of a name it has.
+// symbol of a name it has. The table is sized for the run's names, at most
+// half full, so that a small program clears and touches little of it.
 constexpr uint32_t kNameBuckets = 16384;
-static_assert(kNameBuckets > 2 * kMaxSymbolEntries);
+static_assert(kNameBuckets >= 2 * kMaxSymbolEntries);
 struct WrittenName {
     const unsigned char* p;  // the name's bytes in the file
     size_t n;
 };
 WrittenName g_written[kNameBuckets];
+uint32_t g_bucket_mask;
+
+void clear_written(int names) {
+    uint32_t size = 64;
+    while (size < 2 * static_cast<uint32_t>(names)) size *= 2;
+    g_bucket_mask = size - 1;
+    memset(g_written, 0, sizeof(WrittenName) * size);
+}
 
 WrittenName& bucket_of(const char* name, size_t n) {
-    uint32_t k = hash_name(name, n) & (kNameBuckets - 1);
+    uint32_t k = hash_name(name, n) & g_bucket_mask;
     while (g_written[k].p && !(g_written[k].n == n && memcmp(g_written[k].p, name, n) == 0))
-        k = (k + 1) & (kNameBuckets - 1);
+        k = (k + 1) & g_bucket_mask;
     return g_written[k];
 }
 
@@ -346,7 +370,7 @@ void put_high_byte(const char* cod, const char* name, uint32_t address) {
 
 void put_symbols(const char* cod) {
     g_symbol_first = g_symbol_block = g_symbol_at = 0;
-    memset(g_written, 0, sizeof g_written);
+    clear_written(label_count() + 2 * symbol_count());
     // Labels first: a variable of a label's name is left out, the label kept.
     for (int k = 0; k < label_count(); k++) {
         LabelRecord r = label_at(k);

@@ -44,7 +44,10 @@ void fuzz_write_file(const char* name, const uint8_t* data, size_t size) {
     fclose(f);
 }
 
-void fuzz_clear_object() { unlink("main.obj"); }
+void fuzz_clear_object() {
+    unlink("main.obj");
+    unlink("main.cod");
+}
 
 const char* fuzz_option_word(uint8_t selector) { return kOptionWords[selector % kOptionCount]; }
 

@@ -10,7 +10,7 @@ void fuzz_enter_workdir();
 // Writes data to the file name in the working folder (replacing it).
 void fuzz_write_file(const char* name, const uint8_t* data, size_t size);
 
-// Removes the object file a previous run may have left.
+// Removes the object file and the debug file a previous run may have left.
 void fuzz_clear_object();
 
 // The option word for a selector byte: none, pass1_out .. pass11_out,

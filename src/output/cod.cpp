@@ -70,7 +70,7 @@ constexpr int kTypeConstant = 47;  // listed by gpvc, ignored by gpsim
 
 // The word addresses of the three images (those of the object file).
 constexpr int kConfigAddress = 0x2000, kEepromAddress = 0x2100;
-constexpr int kErasedWord = 0x3FFF;
+constexpr int kErasedWord = 0x3FFF, kErasedByte = 0xFF;
 
 // Capacity: the directory, 16 + 2 code blocks, 4 name blocks, 49 line
 // blocks, the map and the symbols. A symbol entry takes at most 134 bytes,
@@ -148,18 +148,22 @@ void add_runs(int from, int to) {
     }
 }
 
-// The map takes at most kMaxRanges ranges: beyond that, the two program
-// ranges with the smallest gap become one, the gap holding erased words, as
-// an erased chip would.
+// The image a word address lies in: program, configuration or EEPROM.
+int image_of(int address) { return address < kConfigAddress ? 0 : address < kEepromAddress ? 1 : 2; }
+
+// The map takes at most kMaxRanges ranges: beyond that, the two ranges of one
+// image with the smallest gap become one, the gap holding erased words (an
+// erased EEPROM byte is FF), as an erased chip would.
 void merge_ranges() {
     while (g_range_count > kMaxRanges) {
-        int best = -1;
+        int best = -1, best_gap = 0;
         for (int k = 0; k + 1 < g_range_count; k++) {
-            if (g_ranges[k + 1].first >= kConfigAddress) break;
-            if (best < 0 || g_ranges[k + 1].first - g_ranges[k].last < g_ranges[best + 1].first - g_ranges[best].last)
+            int gap = g_ranges[k + 1].first - g_ranges[k].last;
+            if (image_of(g_ranges[k].first) == image_of(g_ranges[k + 1].first) && (best < 0 || gap < best_gap)) {
                 best = k;
+                best_gap = gap;
+            }
         }
-        if (best < 0) break;  // the configuration and EEPROM runs alone can never be so many
         g_ranges[best].last = g_ranges[best + 1].last;
         memmove(&g_ranges[best + 1], &g_ranges[best + 2],
                 sizeof(Range) * static_cast<size_t>(g_range_count - best - 2));
@@ -186,7 +190,7 @@ void put_code() {
                 put_u16(index, block);
             }
             const ImageEntry* e = entry_at(a);
-            int word = e && e->used ? e->value : kErasedWord;
+            int word = e && e->used ? e->value : image_of(a) == 2 ? kErasedByte : kErasedWord;
             put_u16(g_file[block] + 2 * (a % kWordsPerBlock), word);
         }
     static_assert((kEepromAddress + kEepromBytes) / kWordsPerBlock <= kDirCodeEntries);

@@ -89,7 +89,8 @@ def check_structure(p, folder, problems):
     image = cod_words(text)
     # Beyond 127 runs of words, the smallest gaps are loaded as erased words.
     erased = {a: w for a, w in image.items() if a not in obj}
-    if {a: w for a, w in image.items() if a in obj} != obj or any(w != 0x3FFF for w in erased.values()):
+    if {a: w for a, w in image.items() if a in obj} != obj or \
+            any(w != (0xFF if a >= 0x2100 else 0x3FFF) for a, w in erased.items()):
         wrong = sorted(set(image.items()) ^ set(obj.items()))[:5]
         problems.append('the .cod image differs from the object file: %s' % wrong)
     ranges = text.count('using ROM')
@@ -206,6 +207,14 @@ def gaps_program():
     return {'main.src': '\n'.join(lines) + '\n'}
 
 
+def eeprom_gaps_program():
+    """Data-EEPROM bytes at every other address: 128 runs of EEPROM alone."""
+    lines = ['#INCLUDE devices/p16f877a.src', '#cnf _CONFIG 3F71', '#CHAR n']
+    lines += ['#dat %X %02X' % (2 * k, k) for k in range(128)]
+    lines += ['fin:', '        n = #5', '        goto fin']
+    return {'main.src': '\n'.join(lines) + '\n'}
+
+
 # Two include files of the same name: gpsim drops a stored name that ends
 # like an earlier one (./a.src after ./../a.src) unless it is made longer.
 SAME_NAMES = {
@@ -235,6 +244,9 @@ PROGRAMS = [
             copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=SAME_NAMES),
     Program('more runs of words than the map takes', 'main.src', '16f84', [('fin', 'main.src', 'n = #5')],
             ('n', '0x0'), copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=gaps_program()),
+    # fin is address 0: the breakpoint is hit after one round of the loop.
+    Program('more runs of EEPROM bytes than the map takes', 'main.src', '16f877a', [('fin', 'main.src', 'n = #5')],
+            ('n', '0x5'), copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=eeprom_gaps_program()),
 ]
 
 

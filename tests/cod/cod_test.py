@@ -15,6 +15,8 @@ whose tables span several blocks:
 Ends with a line "N passed, N failed"; exit 77 when gpvc or gpsim is missing."""
 import os, re, shutil, subprocess, sys, tempfile
 
+from codfile import cod_words, gpvc, line_entries
+
 TARSEL = os.path.abspath(sys.argv[1])
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -31,23 +33,6 @@ def hex_words(path):
         for k in range(0, n, 2):
             words[(addr + k) // 2] = data[k] | data[k + 1] << 8
     return words
-
-
-def gpvc(cod):
-    r = subprocess.run(['gpvc', os.path.basename(cod)], cwd=os.path.dirname(cod), capture_output=True, timeout=60)
-    return r.returncode, r.stdout.decode('latin-1')
-
-
-def cod_words(text):
-    """The words gpsim loads: those of the code dump inside a ROM range."""
-    ranges = [(int(a, 16), int(b, 16)) for a, b in re.findall(r'using ROM ([0-9a-f]+) to ([0-9a-f]+)', text)]
-    dump = {}
-    section = text.split('Formatted Code Dump:', 1)[1].split('Symbol', 1)[0]
-    for m in re.finditer(r'^([0-9a-f]{6}):((?:[ \t]+[0-9a-f]{4})+)', section, re.M):
-        base = int(m.group(1), 16)
-        for k, w in enumerate(m.group(2).split()):
-            dump[base + k] = int(w, 16)
-    return {a: dump.get(a, 0) for lo, hi in ranges for a in range(lo, hi + 1)}
 
 
 def gpsim(folder, lines):
@@ -71,8 +56,11 @@ class Program:
     (label, the file step shows, the text of the line step shows), and a
     variable and its value at the label."""
 
-    def __init__(self, name, main, processor, breaks, variable, copies=(), files=None):
+    def __init__(self, name, main, processor, breaks, variable, copies=(), files=None, model=None):
         self.name, self.main, self.processor = name, main, processor
+        # gpsim's processor: the .cod's own, or named on the load command.
+        self.model = model or 'p' + processor
+        self.load = ('load %s ' % model if model else 'load ') + main.rsplit('.', 1)[0] + '.cod'
         self.breaks, self.variable, self.copies, self.files = breaks, variable, copies, files or {}
 
 
@@ -82,7 +70,7 @@ def check_structure(p, folder, problems):
     if status != 0 or 'Compiler:                 tarsel' not in text:
         problems.append('gpvc could not read the .cod (status %d)' % status)
         return text
-    m = re.search(r'Processor:\s*(\S*)', text)
+    m = re.search(r'Processor:[ \t]*(\S*)', text)
     if not m or m.group(1) != p.processor:
         problems.append('processor %r, expected %r' % (m and m.group(1), p.processor))
     obj = hex_words(os.path.join(folder, p.main.rsplit('.', 1)[0] + '.obj'))
@@ -109,24 +97,9 @@ def check_structure(p, folder, problems):
     return text
 
 
-def line_entries(cod):
-    """(file, line, address) of every line entry, read from the blocks the
-    directory names: 84 entries of 6 bytes per block."""
-    data = open(cod, 'rb').read()
-    first, last = int.from_bytes(data[434:436], 'little'), int.from_bytes(data[436:438], 'little')
-    entries = []
-    for block in range(first, last + 1 if first else first):
-        for k in range(84):
-            e = data[512 * block + 6 * k:512 * block + 6 * k + 6]
-            if e[1] == 0x80:
-                entries.append((e[0], e[2] | e[3] << 8, e[4] | e[5] << 8))
-    return entries
-
-
 def check_gpsim(p, folder, labels, problems):
-    cod = p.main.rsplit('.', 1)[0] + '.cod'
     for label, source, line in p.breaks:
-        out = gpsim(folder, ['load ' + cod, 'break e ' + label, 'run', 'step', 'symbol ' + p.variable[0]])
+        out = gpsim(folder, [p.load, 'break e ' + label, 'run', 'step', 'symbol ' + p.variable[0]])
         if 'Hit a Breakpoint!' not in out:
             problems.append('break e %s: no breakpoint hit' % label)
             continue
@@ -135,7 +108,7 @@ def check_gpsim(p, folder, labels, problems):
         m = re.search(r'0x%04X 0x[0-9A-F]{4} \S+[^\n]*\n(\d+):(.*)\n' % labels.get(label, -1), after)
         if not m or m.group(2).strip() != line:
             problems.append('step at %s shows %r, expected %r' % (label, m and m.group(0), line))
-        listing = gpsim(folder, ['load ' + cod, 'break e ' + label, 'run', 'list'])
+        listing = gpsim(folder, [p.load, 'break e ' + label, 'run', 'list'])
         if not re.search(r'listing \S*%s ' % re.escape(source), listing):
             problems.append('list at %s does not show %s' % (label, source))
     name, value = p.variable
@@ -147,8 +120,8 @@ def check_gpsim(p, folder, labels, problems):
 
 def check_results(p, folder, problems):
     base = p.main.rsplit('.', 1)[0]
-    from_cod = ram_after(folder, 'load %s.cod' % base, 3000)
-    from_hex = ram_after(folder, 'load p%s %s.obj' % (p.processor, base), 3000)
+    from_cod = ram_after(folder, p.load, 3000)
+    from_hex = ram_after(folder, 'load %s %s.obj' % (p.model, base), 3000)
     if not from_cod or from_cod != from_hex:
         problems.append('the RAM after 3000 cycles differs between the .cod and the object file')
 
@@ -224,6 +197,10 @@ SAME_NAMES = {
     'sub/a.src': '; the inner one\n;\ninner:\n        n = #2\n        return\n',
 }
 
+# No device file: the .cod names no processor, and gpsim is told one.
+NO_DEVICE = {'main.src': '#cnf 2007 3FF1\n#BITDEF STATUS.ZERO 3 2\n#BITDEF STATUS.CARY 3 0\n'
+                         '#BITDEF STATUS.RP0 3 5\n#CHAR n\nagain:\n        n ++\n        goto again\n'}
+
 PROGRAMS = [
     Program('examples/blink.src', 'examples/blink.src', '16f84', [('loop', 'blink.src', 'PORTB ^= #01            ; toggle the LED')],
             ('blinks', '0x0'), copies=[(os.path.join(ROOT, 'examples'), 'examples'), (os.path.join(ROOT, 'devices'), 'devices')]),
@@ -244,6 +221,8 @@ PROGRAMS = [
             copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=SAME_NAMES),
     Program('more runs of words than the map takes', 'main.src', '16f84', [('fin', 'main.src', 'n = #5')],
             ('n', '0x0'), copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=gaps_program()),
+    Program('no device file', 'main.src', '', [('again', 'main.src', 'n ++')], ('n', '0x2'), files=NO_DEVICE,
+            model='p16f84'),
     # fin is address 0: the breakpoint is hit after one round of the loop.
     Program('more runs of EEPROM bytes than the map takes', 'main.src', '16f877a', [('fin', 'main.src', 'n = #5')],
             ('n', '0x5'), copies=[(os.path.join(ROOT, 'devices'), 'devices')], files=eeprom_gaps_program()),

@@ -21,6 +21,9 @@ import os, re, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from golden import parse  # noqa: E402  the same section format as the golden cases
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'cod'))
+from codfile import image_mismatch  # noqa: E402
+from hexfile import read_words  # noqa: E402
 
 def run_gpsim(tmp, processor, obj, cycles, presets, queries):
     script = ['load %s %s' % (processor, obj)]
@@ -72,6 +75,12 @@ def main():
                   (comp.returncode, comp.stdout.decode('cp932', errors='replace')))
             return 1
         ok = True
+        # The debug file beside it holds the same words, as gpvc reads them.
+        if shutil.which('gpvc'):
+            problem = image_mismatch(os.path.join(tmp, 'main.cod'), read_words(os.path.join(tmp, 'main.obj')))
+            if problem:
+                print('FAIL: ' + problem)
+                ok = False
         for n, body in enumerate(runs, 1):
             presets, expects = [], []
             for line in body.splitlines():

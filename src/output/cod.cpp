@@ -260,14 +260,19 @@ void put_file_names(const char* cod) {
     int first = 0, last = 0;
     for (int k = 0; k < files; k++) {
         std::string name = dir[0] ? name_from(dir, source_file_path(k)) : std::string();
+        if (name.empty())
+            warn(cod, std::string("the folder of ") + source_file_name(k) +
+                          " cannot be found; gpsim shows no source lines of it");
+        while (!name.empty() && ends_like_earlier(name, k)) name = "./" + name;
         if (name.empty() || name.size() >= kNameSlotSize) {
-            // Kept in its slot, so that the later files keep their numbers;
-            // gpsim shows no source for it.
-            warn(cod, std::string("the path of ") + source_file_name(k) +
-                          " is longer than 63 bytes; gpsim shows no source lines of it");
+            // A name of its own in the slot, so that the later files keep
+            // their numbers; gpsim shows no source for this one.
+            if (!name.empty())
+                warn(cod, std::string("the path of ") + source_file_name(k) +
+                              " is longer than 63 bytes; gpsim shows no source lines of it");
             name = "./" + std::to_string(k) + "-path-too-long";
+            while (ends_like_earlier(name, k)) name = "./" + name;
         }
-        while (ends_like_earlier(name, k)) name = "./" + name;
         copy_text(g_names[k], kNameSlotSize, name.c_str());
         if (k % kNameSlots == 0) last = new_block();
         if (k == 0) first = last;

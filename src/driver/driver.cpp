@@ -268,9 +268,10 @@ void print_help() {
         "       tarsel --help | -h | --version | -V\n"
         "\n"
         "Compiles a PIC mid-range source file and its #INCLUDE files into an\n"
-        "Intel HEX object file beside it (prog.src gives prog.obj). Exit status 0\n"
-        "on success, 1 on any error. With an option word (any case) it prints\n"
-        "instead, and writes no object file:\n");
+        "Intel HEX object file beside it (prog.src gives prog.obj), and a debug\n"
+        "file for gpsim beside that (prog.cod). Exit status 0 on success, 1 on\n"
+        "any error. With an option word (any case) it prints instead, and writes\n"
+        "no file:\n");
     for (const OptionWord& w : kOptionWords) out_printf("  %-11s %s\n", w.word, w.help);
     out_text(
         "\n"
@@ -278,6 +279,7 @@ void print_help() {
         "  TARSEL_ENCODING  utf-8 or cp932: the encoding of messages\n"
         "  TARSEL_INCLUDE   directories searched for #INCLUDE files, ':'-separated\n"
         "  TARSEL_DEVICE_DIR  the device directory, where an installed tree was moved\n"
+        "  SOURCE_DATE_EPOCH  the date stored in the debug file\n"
         "\n"
         "Device files: " TARSEL_DEVICE_DIR
         " after install,\n"

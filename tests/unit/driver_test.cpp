@@ -143,7 +143,7 @@ TEST(RunTarsel, HelpAndVersionWords) {
     EXPECT_EQ(s.out, help.out);
     EXPECT_EQ(help.out.rfind("Usage: tarsel filename [option]\n", 0), 0u);
     for (const char* needle : {"  pass1_out ", "  pass11_out ", "  org_list ", "  obj_list ", "  non ",
-                               "TARSEL_ENCODING", "TARSEL_INCLUDE", TARSEL_DEVICE_DIR})
+                               "TARSEL_ENCODING", "TARSEL_INCLUDE", TARSEL_DEVICE_DIR, "prog.cod"})
         EXPECT_NE(help.out.find(needle), std::string::npos) << needle;
     for (const char* word : {"--help", "-V", "--Help", "-hh"}) {
         EXPECT_EQ(run_streams({word, "pass1_out"}, s), 1) << word;

@@ -11,7 +11,8 @@ whose tables span several blocks:
     prints the source line of the instruction it ran, from the file it is
     in, and `symbol NAME` shows a variable by name;
   - run for a few thousand cycles from the .cod and from the object file,
-    the RAM is the same.
+    the RAM is the same;
+and two compiles with SOURCE_DATE_EPOCH give the same bytes.
 Ends with a line "N passed, N failed"; exit 77 when gpvc or gpsim is missing."""
 import os, re, shutil, subprocess, sys, tempfile
 
@@ -229,14 +230,36 @@ PROGRAMS = [
 ]
 
 
+def reproducible():
+    """With SOURCE_DATE_EPOCH two compiles give the same bytes, that date inside."""
+    folder = tempfile.mkdtemp(prefix='tarsel-cod-')
+    try:
+        shutil.copytree(os.path.join(ROOT, 'examples'), os.path.join(folder, 'examples'))
+        shutil.copytree(os.path.join(ROOT, 'devices'), os.path.join(folder, 'devices'))
+        env = dict(os.environ, SOURCE_DATE_EPOCH='1797379200')  # 16 Dec 2026, 00:00 UTC
+        files = []
+        for _ in range(2):
+            subprocess.run([TARSEL, 'examples/blink.src'], cwd=folder, env=env, check=True, timeout=60)
+            files.append(open(os.path.join(folder, 'examples', 'blink.cod'), 'rb').read())
+        date = gpvc(os.path.join(folder, 'examples', 'blink.cod'))[1]
+        problems = [] if files[0] == files[1] else ['two compiles differ']
+        if not re.search(r'Date:\s+16Dec26\n.*Time:\s+00:00', date, re.S):
+            problems.append('the date is not SOURCE_DATE_EPOCH\'s')
+        return problems
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     if not shutil.which('gpvc') or not shutil.which('gpsim'):
         print('gpvc or gpsim not found (tools/test-all installs gputils and gpsim)')
         return 77
     passed = failed = 0
-    for p in PROGRAMS:
-        problems = run(p)
-        print('%s: %s' % ('FAIL' if problems else 'ok', p.name))
+    checks = [(p.name, lambda p=p: run(p)) for p in PROGRAMS]
+    checks.append(('repeated with SOURCE_DATE_EPOCH', reproducible))
+    for name, check in checks:
+        problems = check()
+        print('%s: %s' % ('FAIL' if problems else 'ok', name))
         for problem in problems:
             print('  ' + problem)
         passed, failed = passed + (not problems), failed + bool(problems)

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The debug file, read by gputils' gpvc and loaded by gpsim: cod_test.py TARSEL.
 
-For the examples, a program with code in two include files, and a program
-whose tables span several blocks:
+For the examples, code in include files (two of them of one name), tables
+that span several blocks, more runs of program words or EEPROM bytes than the
+memory map takes, and a program without a device file:
   - gpvc reads the .cod; the processor is the device file's chip; the words
     under every ROM range equal the object file's, and no other words are
-    loaded; there is one line entry per program word, naming a file of the
+    loaded but erased ones in the gaps of merged runs; there is one line entry per program word, naming a file of the
     name table, which gpvc finds from the .cod's folder;
   - gpsim loads the .cod: `break e LABEL` and `run` stop at the label, `step`
     prints the source line of the instruction it ran, from the file it is

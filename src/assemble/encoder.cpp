@@ -152,6 +152,8 @@ ImageEntry (&g_eeprom_image)[kEepromBytes] = work_buffer<ImageEntry[kEepromBytes
 SourcePos (&g_word_source)[kProgramWords] = work_buffer<SourcePos[kProgramWords]>();
 SourcePos g_encoding_pos;
 
+int program_words() { return g_run.maxromsize < kProgramWords ? g_run.maxromsize : kProgramWords; }
+
 void clear_images() {
     for (ImageEntry& e : g_program_image) e = ImageEntry{0, false};
     for (ImageEntry& e : g_config_image) e = ImageEntry{0, false};

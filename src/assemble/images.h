@@ -25,5 +25,8 @@ extern SourcePos (&g_word_source)[kProgramWords];
 // the words it stores.
 extern SourcePos g_encoding_pos;
 
+// The program words the files hold: MAXROMSIZE, at most the image's size.
+int program_words();
+
 // All values 0, all used flags clear.
 void clear_images();

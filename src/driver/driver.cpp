@@ -204,9 +204,6 @@ struct RunContext {
 
 RunContext g_ctx;
 
-// Where the run's output goes; its note goes to standard error.
-OutputSink g_sink;
-
 // Line buffers of the record being handled.
 auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
 
@@ -220,17 +217,12 @@ RawRecord g_raw;
 
 constexpr size_t kMaxOptionLength = 255;
 
-// One line on standard error, when the sink has one.
-void note_line(const std::string& line) {
-    if (g_sink.note) g_sink.note(g_sink.ctx, line.c_str());
-}
-
 // A word that is no option word changes nothing: the run is a full run, and
 // standard error says so and lists the words.
 void note_unknown_option(const char* word) {
     std::string line = std::string("tarsel: unknown option word \"") + word + "\" ignored; the option words are";
     for (const OptionWord& w : kOptionWords) line += std::string(" ") + w.word;
-    note_line(line + "\n");
+    out_note_line((line + "\n").c_str());
 }
 
 // Reads the option word; the encoder's switch of obj_list goes to g_run.
@@ -556,7 +548,6 @@ bool write_record_unchanged(const char* const* lines, int count) {
 }
 
 int run_tarsel(int argc, const char* const* argv, OutputSink sink) {
-    g_sink = sink;
     output_begin(sink);
     for (int i = 0; i < kMaxGroupLines; i++) g_record.line[i] = g_lines[i];
     g_ctx.object_at_stake = false;

@@ -25,7 +25,6 @@
 #include "assemble/labels.h"
 #include "base/file_table.h"
 #include "base/output.h"
-#include "base/run_state.h"
 #include "base/text.h"
 #include "defs/symbols.h"
 #include "output/gpsim_names.h"
@@ -112,8 +111,6 @@ void put_range(int field, int first, int last) {
 }
 
 // ---- The words ----
-
-int program_words() { return g_run.maxromsize < kProgramWords ? g_run.maxromsize : kProgramWords; }
 
 // The image entry at a word address, null where none is.
 const ImageEntry* entry_at(int address) {

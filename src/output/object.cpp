@@ -81,8 +81,7 @@ void write_range(ObjectSink& sink, const ImageEntry* image, int size, int base) 
 }
 
 void write_all(ObjectSink& sink) {
-    int program = g_run.maxromsize < kProgramWords ? g_run.maxromsize : kProgramWords;
-    write_range(sink, g_program_image, program, 0);
+    write_range(sink, g_program_image, program_words(), 0);
     if (g_run.config_end) {
         write_range(sink, g_config_image, kConfigWords, 0x4000);
         write_range(sink, g_eeprom_image, kEepromBytes, 0x4200);
@@ -130,8 +129,7 @@ bool write_object(bool to_file, const char* name) {
 
 void print_checksum() {
     long sum = 0;
-    int program = g_run.maxromsize < kProgramWords ? g_run.maxromsize : kProgramWords;
-    for (int k = 0; k < program; k++) sum += g_program_image[k].used ? g_program_image[k].value : 0x3FFF;
+    for (int k = 0; k < program_words(); k++) sum += g_program_image[k].used ? g_program_image[k].value : 0x3FFF;
     const ImageEntry& config = g_config_image[7];
     sum += config.used ? config.value : 0x3FFF;
     out_printf("Check Sum = %04lX\n", sum);

@@ -22,19 +22,8 @@ from codfile import cod_words, gpvc, line_entries
 TARSEL = os.path.abspath(sys.argv[1])
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-
-
-def hex_words(path):
-    """Word address -> word of an Intel HEX file."""
-    words = {}
-    for line in open(path):
-        n, addr, kind = int(line[1:3], 16), int(line[3:7], 16), int(line[7:9], 16)
-        if kind != 0:
-            continue
-        data = bytes.fromhex(line[9:9 + 2 * n])
-        for k in range(0, n, 2):
-            words[(addr + k) // 2] = data[k] | data[k + 1] << 8
-    return words
+sys.path.insert(0, os.path.join(ROOT, 'tests', 'sim'))
+from hexfile import read_words  # noqa: E402
 
 
 def gpsim(folder, lines):
@@ -75,7 +64,7 @@ def check_structure(p, folder, problems):
     m = re.search(r'Processor:[ \t]*(\S*)', text)
     if not m or m.group(1) != p.processor:
         problems.append('processor %r, expected %r' % (m and m.group(1), p.processor))
-    obj = hex_words(os.path.join(folder, p.main.rsplit('.', 1)[0] + '.obj'))
+    obj = read_words(os.path.join(folder, p.main.rsplit('.', 1)[0] + '.obj'))
     image = cod_words(text)
     # Beyond 127 runs of words, the smallest gaps are loaded as erased words.
     erased = {a: w for a, w in image.items() if a not in obj}

@@ -29,12 +29,16 @@ Msg read_value(const char* operand, int& value) {
     return Msg::kNone;
 }
 
-// The register operand of a file or bit instruction: no point, at most 0xFF.
+// The highest data address: bank 3 ends at 1FF. The instruction keeps the
+// low seven bits; STATUS.RP0 and RP1 select the bank.
+constexpr int kMaxRegister = 0x1FF;
+
+// The register operand of a file or bit instruction: no point, at most 1FF.
 // Returns the message of the fault, or Msg::kNone.
 Msg check_register(const char* operand, int& reg) {
     if (has_point(operand)) return Msg::kRegisterForm;
     if (Msg fault = read_value(operand, reg); fault != Msg::kNone) return fault;
-    if (reg > 0xFF) return Msg::kRegisterRange;
+    if (reg > kMaxRegister) return Msg::kRegisterRange;
     return Msg::kNone;
 }
 
@@ -56,7 +60,7 @@ Msg bit_operands(const LineWords& w, int& reg, int& bit) {
         return Msg::kUndefinedWord;
     }
     reg = form.value;
-    if (reg > 0xFF) return Msg::kRegisterRange;
+    if (reg > kMaxRegister) return Msg::kRegisterRange;
     bit = form.bit;
     return bit > 7 ? Msg::kBitForm : Msg::kNone;
 }

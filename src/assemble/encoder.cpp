@@ -78,8 +78,9 @@ Msg destination(const LineWords& w, int& dest) {
     return dest > 1 ? Msg::kDestinationRange : Msg::kNone;
 }
 
-// The operand part of the word for the row's class; a fault gives its message.
-Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits) {
+// The operand part of the word for the row's class, and the operands in
+// full in the placed word; a fault gives its message.
+Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits, PlacedWord& placed) {
     int reg = 0, bit = 0;
     bits = 0;
     switch (row.operands) {
@@ -87,12 +88,16 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits) {
     case kBit:
         if (Msg fault = bit_operands(w, reg, bit); fault != Msg::kNone) return fault;
         bits = bit * 0x80 + (reg & 0x7F);
+        placed.reg = static_cast<int16_t>(reg);
+        placed.bit = static_cast<int8_t>(bit);
         return Msg::kNone;
     case kFileDest:
         if (w.count < 2) return Msg::kNoOperand;
         if (Msg fault = check_register(w.word[1], reg); fault != Msg::kNone) return fault;
         if (Msg fault = destination(w, bit); fault != Msg::kNone) return fault;
         bits = bit * 0x80 + (reg & 0x7F);
+        placed.reg = static_cast<int16_t>(reg);
+        placed.bit = static_cast<int8_t>(bit);
         return Msg::kNone;
     default: break;
     }
@@ -103,18 +108,22 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits) {
     if (row.operands == kFile) {
         if (Msg fault = check_register(a, reg); fault != Msg::kNone) return fault;
         bits = reg & 0x7F;
+        placed.reg = static_cast<int16_t>(reg);
         return Msg::kNone;
     }
     if (row.operands == kBranch) {
         if (has_point(a)) return Msg::kJumpForm;
         if (Msg fault = read_value(a, bits); fault != Msg::kNone) return fault;
         if (bits > g_run.maxromsize) return Msg::kJumpBeyondRom;
+        placed.value = static_cast<int16_t>(bits);
         bits &= 0x7FF;
         return Msg::kNone;
     }
     if (has_point(a)) return Msg::kLiteralForm;
     if (Msg fault = read_value(a, bits); fault != Msg::kNone) return fault;
-    return bits > 0xFF ? Msg::kLiteralRange : Msg::kNone;
+    if (bits > 0xFF) return Msg::kLiteralRange;
+    placed.value = static_cast<int16_t>(bits);
+    return Msg::kNone;
 }
 
 }  // namespace
@@ -133,9 +142,10 @@ void encode_instruction(int i, const char* line_as_read, const char* jump_word, 
     if (!row) return;  // the caller only encodes mnemonics
     ImageEntry& entry = g_program_image[address];
     entry.used = true;
-    g_word_source[address] = g_encoding_pos;
+    PlacedWord& placed = g_placed[address];
+    placed = PlacedWord{g_encoding_pos, kNoOperandValue, kNoOperandValue, kNoBit, row->id};
     int bits;
-    if (Msg fault = operand_bits(*row, w, bits); fault != Msg::kNone) {
+    if (Msg fault = operand_bits(*row, w, bits, placed); fault != Msg::kNone) {
         // The message takes the operand it names or MAXROMSIZE, if either.
         put_fault(i, fault, g_undefined, g_run.maxromsize);
         return;
@@ -153,13 +163,14 @@ void encode_instruction(int i, const char* line_as_read, const char* jump_word, 
 ImageEntry (&g_program_image)[kProgramWords] = work_buffer<ImageEntry[kProgramWords]>();
 ImageEntry (&g_config_image)[kConfigWords] = work_buffer<ImageEntry[kConfigWords]>();
 ImageEntry (&g_eeprom_image)[kEepromBytes] = work_buffer<ImageEntry[kEepromBytes]>();
-SourcePos (&g_word_source)[kProgramWords] = work_buffer<SourcePos[kProgramWords]>();
+PlacedWord (&g_placed)[kProgramWords] = work_buffer<PlacedWord[kProgramWords]>();
 SourcePos g_encoding_pos;
 
 int program_words() { return g_run.maxromsize < kProgramWords ? g_run.maxromsize : kProgramWords; }
 
 void clear_images() {
     for (ImageEntry& e : g_program_image) e = ImageEntry{0, false};
+    for (PlacedWord& p : g_placed) p.op = kNotPlaced;
     for (ImageEntry& e : g_config_image) e = ImageEntry{0, false};
     for (ImageEntry& e : g_eeprom_image) e = ImageEntry{0, false};
 }

@@ -11,46 +11,55 @@ constexpr unsigned char kZ = kSetsZ, kC = kSetsC, kDC = kSetsDC;
 // One row per instruction of the 35: opcode, operands, flags set, flow, and
 // whether it loads W without reading it.
 constexpr OpcodeRow kOpcodes[] = {
-    {"NOP", 0x0000, kNoOperand, 0, kFlowNext, false},
-    {"RETURN", 0x0008, kNoOperand, 0, kFlowReturn, false},
-    {"RETFIE", 0x0009, kNoOperand, 0, kFlowReturn, false},
-    {"SLEEP", 0x0063, kNoOperand, 0, kFlowNext, false},
-    {"CLRWDT", 0x0064, kNoOperand, 0, kFlowNext, false},
-    {"CLRW", 0x0103, kNoOperand, kZ, kFlowNext, true},
-    {"MOVWF", 0x0080, kFile, 0, kFlowNext, false},
-    {"CLRF", 0x0180, kFile, kZ, kFlowNext, false},
-    {"SUBWF", 0x0200, kFileDest, kZ | kC | kDC, kFlowNext, false},
-    {"DECF", 0x0300, kFileDest, kZ, kFlowNext, false},
-    {"IORWF", 0x0400, kFileDest, kZ, kFlowNext, false},
-    {"ANDWF", 0x0500, kFileDest, kZ, kFlowNext, false},
-    {"XORWF", 0x0600, kFileDest, kZ, kFlowNext, false},
-    {"ADDWF", 0x0700, kFileDest, kZ | kC | kDC, kFlowNext, false},
-    {"MOVF", 0x0800, kFileDest, kZ, kFlowNext, false},
-    {"COMF", 0x0900, kFileDest, kZ, kFlowNext, false},
-    {"INCF", 0x0A00, kFileDest, kZ, kFlowNext, false},
-    {"DECFSZ", 0x0B00, kFileDest, 0, kFlowSkip, false},
-    {"RRF", 0x0C00, kFileDest, kC, kFlowNext, false},
-    {"RLF", 0x0D00, kFileDest, kC, kFlowNext, false},
-    {"SWAPF", 0x0E00, kFileDest, 0, kFlowNext, false},
-    {"INCFSZ", 0x0F00, kFileDest, 0, kFlowSkip, false},
-    {"BCF", 0x1000, kBit, 0, kFlowNext, false},
-    {"BSF", 0x1400, kBit, 0, kFlowNext, false},
-    {"BTFSC", 0x1800, kBit, 0, kFlowSkip, false},
-    {"BTFSS", 0x1C00, kBit, 0, kFlowSkip, false},
-    {"CALL", 0x2000, kBranch, 0, kFlowCall, false},
-    {"GOTO", 0x2800, kBranch, 0, kFlowJump, false},
-    {"MOVLW", 0x3000, kLiteral, 0, kFlowNext, true},
-    {"RETLW", 0x3400, kLiteral, 0, kFlowReturn, true},
-    {"IORLW", 0x3800, kLiteral, kZ, kFlowNext, false},
-    {"ANDLW", 0x3900, kLiteral, kZ, kFlowNext, false},
-    {"XORLW", 0x3A00, kLiteral, kZ, kFlowNext, false},
-    {"SUBLW", 0x3C00, kLiteral, kZ | kC | kDC, kFlowNext, false},
-    {"ADDLW", 0x3E00, kLiteral, kZ | kC | kDC, kFlowNext, false},
+    {kNop, "NOP", 0x0000, kNoOperand, 0, kFlowNext, false},
+    {kReturn, "RETURN", 0x0008, kNoOperand, 0, kFlowReturn, false},
+    {kRetfie, "RETFIE", 0x0009, kNoOperand, 0, kFlowReturn, false},
+    {kSleep, "SLEEP", 0x0063, kNoOperand, 0, kFlowNext, false},
+    {kClrwdt, "CLRWDT", 0x0064, kNoOperand, 0, kFlowNext, false},
+    {kClrw, "CLRW", 0x0103, kNoOperand, kZ, kFlowNext, true},
+    {kMovwf, "MOVWF", 0x0080, kFile, 0, kFlowNext, false},
+    {kClrf, "CLRF", 0x0180, kFile, kZ, kFlowNext, false},
+    {kSubwf, "SUBWF", 0x0200, kFileDest, kZ | kC | kDC, kFlowNext, false},
+    {kDecf, "DECF", 0x0300, kFileDest, kZ, kFlowNext, false},
+    {kIorwf, "IORWF", 0x0400, kFileDest, kZ, kFlowNext, false},
+    {kAndwf, "ANDWF", 0x0500, kFileDest, kZ, kFlowNext, false},
+    {kXorwf, "XORWF", 0x0600, kFileDest, kZ, kFlowNext, false},
+    {kAddwf, "ADDWF", 0x0700, kFileDest, kZ | kC | kDC, kFlowNext, false},
+    {kMovf, "MOVF", 0x0800, kFileDest, kZ, kFlowNext, false},
+    {kComf, "COMF", 0x0900, kFileDest, kZ, kFlowNext, false},
+    {kIncf, "INCF", 0x0A00, kFileDest, kZ, kFlowNext, false},
+    {kDecfsz, "DECFSZ", 0x0B00, kFileDest, 0, kFlowSkip, false},
+    {kRrf, "RRF", 0x0C00, kFileDest, kC, kFlowNext, false},
+    {kRlf, "RLF", 0x0D00, kFileDest, kC, kFlowNext, false},
+    {kSwapf, "SWAPF", 0x0E00, kFileDest, 0, kFlowNext, false},
+    {kIncfsz, "INCFSZ", 0x0F00, kFileDest, 0, kFlowSkip, false},
+    {kBcf, "BCF", 0x1000, kBit, 0, kFlowNext, false},
+    {kBsf, "BSF", 0x1400, kBit, 0, kFlowNext, false},
+    {kBtfsc, "BTFSC", 0x1800, kBit, 0, kFlowSkip, false},
+    {kBtfss, "BTFSS", 0x1C00, kBit, 0, kFlowSkip, false},
+    {kCall, "CALL", 0x2000, kBranch, 0, kFlowCall, false},
+    {kGoto, "GOTO", 0x2800, kBranch, 0, kFlowJump, false},
+    {kMovlw, "MOVLW", 0x3000, kLiteral, 0, kFlowNext, true},
+    {kRetlw, "RETLW", 0x3400, kLiteral, 0, kFlowReturn, true},
+    {kIorlw, "IORLW", 0x3800, kLiteral, kZ, kFlowNext, false},
+    {kAndlw, "ANDLW", 0x3900, kLiteral, kZ, kFlowNext, false},
+    {kXorlw, "XORLW", 0x3A00, kLiteral, kZ, kFlowNext, false},
+    {kSublw, "SUBLW", 0x3C00, kLiteral, kZ | kC | kDC, kFlowNext, false},
+    {kAddlw, "ADDLW", 0x3E00, kLiteral, kZ | kC | kDC, kFlowNext, false},
 };
+
+constexpr int kRows = sizeof kOpcodes / sizeof kOpcodes[0];
+
+// The rows follow OpcodeId.
+constexpr bool rows_follow_ids() {
+    for (int k = 0; k < kRows; k++)
+        if (kOpcodes[k].id != k) return false;
+    return kRows == kOpcodeCount;
+}
+static_assert(rows_follow_ids());
 
 // The rows by the first letter of their name, each list in table order, so
 // that a word is compared only with the rows it can match.
-constexpr int kRows = sizeof kOpcodes / sizeof kOpcodes[0];
 struct OpcodeIndex {
     signed char first[26] = {};
     signed char next[kRows] = {};
@@ -89,6 +98,8 @@ const OpcodeRow* find_opcode(const char* word) {
         if (same_word(word, kOpcodes[k].name)) return &kOpcodes[k];
     return nullptr;
 }
+
+const OpcodeRow& opcode_row(OpcodeId id) { return kOpcodes[id]; }
 
 int destination_letter(const char* text, size_t n) {
     if (n != 1) return -1;

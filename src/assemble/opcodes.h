@@ -27,7 +27,50 @@ enum Flow : unsigned char {
     kFlowReturn,  // the address on the stack
 };
 
+// The instructions, in the order of the rows of the table (opcodes.cpp
+// checks it): a stage that must tell one instruction from another names it
+// here instead of comparing mnemonics.
+enum OpcodeId : unsigned char {
+    kNop,
+    kReturn,
+    kRetfie,
+    kSleep,
+    kClrwdt,
+    kClrw,
+    kMovwf,
+    kClrf,
+    kSubwf,
+    kDecf,
+    kIorwf,
+    kAndwf,
+    kXorwf,
+    kAddwf,
+    kMovf,
+    kComf,
+    kIncf,
+    kDecfsz,
+    kRrf,
+    kRlf,
+    kSwapf,
+    kIncfsz,
+    kBcf,
+    kBsf,
+    kBtfsc,
+    kBtfss,
+    kCall,
+    kGoto,
+    kMovlw,
+    kRetlw,
+    kIorlw,
+    kAndlw,
+    kXorlw,
+    kSublw,
+    kAddlw,
+    kOpcodeCount
+};
+
 struct OpcodeRow {
+    OpcodeId id;
     const char* name;  // upper case
     int opcode;        // the word with every operand field 0
     OperandClass operands;
@@ -40,6 +83,8 @@ struct OpcodeRow {
 // The word is n bytes at word (it need not end there).
 const OpcodeRow* find_opcode(const char* word, size_t n);
 const OpcodeRow* find_opcode(const char* word);
+// The row of an instruction.
+const OpcodeRow& opcode_row(OpcodeId id);
 
 // The destination of a file instruction written as a letter: w or W gives
 // 0 (the result goes to W), f or F gives 1 (to the register); otherwise -1.

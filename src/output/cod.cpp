@@ -282,15 +282,15 @@ void put_file_names(const char* cod) {
 void put_lines() {
     int first = 0, block = 0, n = 0;
     for (int a = 0; a < program_words(); a++) {
-        if (!g_program_image[a].used || g_word_source[a].line > 0xFFFF) continue;
+        if (!g_program_image[a].used || g_placed[a].pos.line > 0xFFFF) continue;
         if (n % kLineEntries == 0) {
             block = new_block();
             if (!first) first = block;
         }
         unsigned char* p = g_file[block] + kLineEntrySize * (n % kLineEntries);
-        p[0] = static_cast<unsigned char>(g_word_source[a].file);
+        p[0] = static_cast<unsigned char>(g_placed[a].pos.file);
         p[1] = kLineFlags;
-        put_u16(p + 2, g_word_source[a].line);
+        put_u16(p + 2, g_placed[a].pos.line);
         put_u16(p + 4, a);
         n++;
     }

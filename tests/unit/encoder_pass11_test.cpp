@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assemble/images.h"
+#include "assemble/opcodes.h"
 #include "base/diag.h"
 #include "diag_helpers.h"
 #include "encoder_helpers.h"
@@ -78,6 +79,44 @@ TEST(Pass11Encoder, Words) {
     }
 }
 
+// The placed word keeps what the instruction word drops: the register in
+// full (bank bits included), the bit or destination, the jump target beyond
+// 7FF, the literal; and the instruction it is.
+struct PlacedCase {
+    const char* line;
+    OpcodeId op;
+    int reg, value, bit;
+};
+
+TEST(Pass11Encoder, PlacedWords) {
+    default_settings();
+    g_run.maxromsize = 0x1000;
+    const PlacedCase cases[] = {
+        {"movwf %0188", kMovwf, 0x188, kNoOperandValue, -1},   {"bsf %01FF.7", kBsf, 0x1FF, kNoOperandValue, 7},
+        {"btfss %0103 #2", kBtfss, 0x103, kNoOperandValue, 2}, {"addwf %0082 #0", kAddwf, 0x82, kNoOperandValue, 0},
+        {"incf %0120", kIncf, 0x120, kNoOperandValue, 1},      {"retlw #00A5", kRetlw, kNoOperandValue, 0xA5, -1},
+        {"nop", kNop, kNoOperandValue, kNoOperandValue, -1},
+    };
+    for (const PlacedCase& c : cases) {
+        assemble({{c.line}});
+        const PlacedWord& p = g_placed[0];
+        EXPECT_EQ(p.op, c.op) << c.line;
+        EXPECT_EQ(p.reg, c.reg) << c.line;
+        EXPECT_EQ(p.value, c.value) << c.line;
+        EXPECT_EQ(p.bit, c.bit) << c.line;
+        EXPECT_EQ(g_placed[1].op, kNotPlaced) << c.line;
+    }
+    // A jump keeps its whole target: the word holds only the low eleven bits.
+    assemble({{"call far", "goto far", "#org %0812", "#lbl far", "nop"}});
+    EXPECT_EQ(g_placed[0].op, kCall);
+    EXPECT_EQ(g_placed[0].value, 0x812);
+    EXPECT_EQ(g_program_image[0].value, 0x2012);
+    EXPECT_EQ(g_placed[1].op, kGoto);
+    EXPECT_EQ(g_placed[1].value, 0x812);
+    EXPECT_EQ(g_placed[2].op, kNotPlaced);
+    EXPECT_EQ(g_placed[0x812].op, kNop);
+}
+
 struct MessageCase {
     const char* line;
     const char* message;
@@ -90,10 +129,10 @@ TEST(Pass11Encoder, OperandMessages) {
         {"bsf", ":引数がありません\n"},
         {"bsf %0003", ":ビット・アドレスの指定が不正です\n"},
         {"bsf %.3", ":ビット・アドレスの指定が不正です\n"},
-        {"bsf %0100.3", ":レジスタ・アドレスが不正です\n"},
+        {"bsf %0200.3", ":レジスタ・アドレスが不正です\n"},
         {"bsf %0003.8", ":ビット指定が不正です\n"},
         {"bsf %0003.1 #2", ":レジスタ・アドレスの指定が不正です\n"},
-        {"bsf %0100 #2", ":レジスタ・アドレスが不正です\n"},
+        {"bsf %0200 #2", ":レジスタ・アドレスが不正です\n"},
         {"bsf %0003 #2.1", ":ビット指定が不正です\n"},
         {"bsf %0003 #8", ":ビット指定が不正です\n"},
         {"movlw", ":引数がありません\n"},
@@ -103,10 +142,10 @@ TEST(Pass11Encoder, OperandMessages) {
         {"movwf", ":引数がありません\n"},
         {"movwf %0020 #1", ":引数が多すぎます\n"},
         {"movwf %0003.1", ":レジスタ・アドレスの指定が不正です\n"},
-        {"clrf %0100", ":レジスタ・アドレスが不正です\n"},
+        {"clrf %0200", ":レジスタ・アドレスが不正です\n"},
         {"addwf", ":引数がありません\n"},
         {"addwf %0020.1", ":レジスタ・アドレスの指定が不正です\n"},
-        {"addwf %0100 #1", ":レジスタ・アドレスが不正です\n"},
+        {"addwf %0200 #1", ":レジスタ・アドレスが不正です\n"},
         {"addwf %0020 #1.1", ":宛先指定子の指定が不正です\n"},
         {"addwf %0020 #2", ":宛先指定子が不正です\n"},
         {"frob %0020", ":[ frob ] は未定義です\n"},
@@ -287,7 +326,7 @@ TEST(Pass11Encoder, DataConfigPrint) {
 TEST(Pass11Encoder, ObjListWords) {
     default_settings();
     g_run.obj_list = true;
-    auto r = assemble({{"#lbl top", "movlw #0041", "goto top", "bsf %0100.1"}});
+    auto r = assemble({{"#lbl top", "movlw #0041", "goto top", "bsf %0200.1"}});
     EXPECT_EQ(r[1], std::string("0000 3041 movlw #0041") + kPad);
     EXPECT_EQ(r[2], "0001 2800 goto #0000\n");
     EXPECT_EQ(r[3], cp932(":レジスタ・アドレスが不正です\n"));

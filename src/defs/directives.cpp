@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/arena.h"
+#include "base/bank_map.h"
 #include "base/diag.h"
 #include "base/digits.h"
 #include "base/output.h"
@@ -283,6 +284,31 @@ DirectiveResult do_data_mem_size(const TokenList& t, char*) {
     return kConsumed;
 }
 
+// #MIRROR n a1 a2 [a3 [a4]]: for each i below n, the addresses a1+i, a2+i
+// ... are one register seen from several banks (the device file's map of
+// the data memory, which the check of banks reads).
+DirectiveResult do_mirror(const TokenList& t, char*) {
+    constexpr int kFirstAddress = 2, kMaxAddresses = 4;
+    if (t.count < kFirstAddress + 2 || t.count > kFirstAddress + kMaxAddresses) {
+        report(Msg::kMirrorCount);
+        return kConsumed;
+    }
+    uint32_t n, address[kMaxAddresses];
+    if (!parse_number(t.token[1], n)) return kConsumed;
+    int count = t.count - kFirstAddress;
+    for (int k = 0; k < count; k++) {
+        if (!parse_number(t.token[kFirstAddress + k], address[k])) return kConsumed;
+        if (n == 0 || address[k] >= kDataAddresses || n > kDataAddresses - address[k]) {
+            report(Msg::kMirrorAddress);
+            return kConsumed;
+        }
+    }
+    for (int k = 1; k < count; k++)
+        for (uint32_t i = 0; i < n; i++)
+            bank_map_join(static_cast<int>(address[0] + i), static_cast<int>(address[k] + i));
+    return kConsumed;
+}
+
 struct Directive {
     const char* word;
     DirectiveHandler handler;
@@ -308,6 +334,7 @@ const Directive kDirectives[] = {
     {"#AUTO_MIN_ADDRESS", do_auto_min_address},
     {"#AUTO_MAX_ADDRESS", do_auto_max_address},
     {"#DATA_MEM_SIZE", do_data_mem_size},
+    {"#MIRROR", do_mirror},
 };
 
 void token_line(const TokenList& t, char* out) {
@@ -344,6 +371,7 @@ void pass2_prepare() {
     build_pass2_classes();
     settings_default();
     clear_symbols();
+    bank_map_reset();
 }
 
 int pass2_record(PassRecord& rec, bool&) {

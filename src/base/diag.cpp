@@ -75,6 +75,10 @@ int format_message(char* out, size_t cap, Msg m, const char* text, int number) {
     }
 }
 
+int format_message(char* out, size_t cap, TextsMessage m, const char* a, const char* b, const char* c) {
+    return format_text(out, cap, message_row(m.id).text, a, b, c);
+}
+
 void report(PlainMessage m) { add(message_row(m.id).level, m.id, nullptr, 0); }
 void report(TextMessage m, const char* text) { add(message_row(m.id).level, m.id, text, 0); }
 void report(NumberMessage m, int number) { add(message_row(m.id).level, m.id, nullptr, number); }

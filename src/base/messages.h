@@ -29,22 +29,29 @@ inline constexpr MessageRow kMessages[] = {
 
 inline constexpr const MessageRow& message_row(Msg m) { return kMessages[static_cast<size_t>(m)]; }
 
-// What the text of a message takes: nothing, a %s, or a %d or %c. kMalformed
-// for any other use of '%' or more than one argument.
-enum class MessageArgument : uint8_t { kNothing, kText, kNumber, kMalformed };
+// What the text of a message takes: nothing, a %s, a %d or %c, or two or
+// three %s (kTexts: a finding that names a thing and what was expected and
+// found). kMalformed for any other use of '%'.
+enum class MessageArgument : uint8_t { kNothing, kText, kNumber, kTexts, kMalformed };
+
+constexpr int kMaxMessageTexts = 3;
 
 constexpr MessageArgument argument_of(const char* text) {
-    MessageArgument found = MessageArgument::kNothing;
+    int texts = 0, numbers = 0;
     for (const char* p = text; *p; p++) {
         if (*p != '%') continue;
         char c = *++p;
-        MessageArgument a = c == 's'               ? MessageArgument::kText
-                            : c == 'd' || c == 'c' ? MessageArgument::kNumber
-                                                   : MessageArgument::kMalformed;
-        if (a == MessageArgument::kMalformed || found != MessageArgument::kNothing) return MessageArgument::kMalformed;
-        found = a;
+        if (c == 's')
+            texts++;
+        else if (c == 'd' || c == 'c')
+            numbers++;
+        else
+            return MessageArgument::kMalformed;
     }
-    return found;
+    if (numbers + texts == 0) return MessageArgument::kNothing;
+    if (numbers == 1 && texts == 0) return MessageArgument::kNumber;
+    if (numbers > 0 || texts > kMaxMessageTexts) return MessageArgument::kMalformed;
+    return texts == 1 ? MessageArgument::kText : MessageArgument::kTexts;
 }
 
 constexpr bool catalogue_well_formed() {
@@ -52,7 +59,7 @@ constexpr bool catalogue_well_formed() {
         if (argument_of(row.text) == MessageArgument::kMalformed) return false;
     return true;
 }
-static_assert(catalogue_well_formed(), "a message text takes one %s, %d or %c at most");
+static_assert(catalogue_well_formed(), "a message text takes one %d or %c, or one to three %s");
 
 // A message name, checked when the program is compiled to take the argument
 // it is given with: report(Msg::kUndefinedWord, word) compiles, a word given
@@ -69,9 +76,13 @@ struct MessageOf {
 using PlainMessage = MessageOf<MessageArgument::kNothing>;
 using TextMessage = MessageOf<MessageArgument::kText>;
 using NumberMessage = MessageOf<MessageArgument::kNumber>;
+using TextsMessage = MessageOf<MessageArgument::kTexts>;
 
 // Formats the message with the argument its text takes (text or number; the
 // other is not used) into out, in the run's output encoding (base/output.h),
 // at most cap bytes with the zero. Returns the length the whole message has,
 // as snprintf does.
 int format_message(char* out, size_t cap, Msg m, const char* text, int number);
+// The same for a message of two or three texts (a third one is ignored by a
+// message of two).
+int format_message(char* out, size_t cap, TextsMessage m, const char* a, const char* b, const char* c);

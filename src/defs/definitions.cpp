@@ -60,10 +60,21 @@ void add_allocated(int kind, uint32_t address, const char* name, int bytes) {
     g_run.auto_next_address = setting_value(static_cast<long long>(g_run.auto_next_address) + bytes);
 }
 
+// Whether the definition being read takes its value from a register address
+// that a selector cut to one byte, here or in the name it names: the value
+// then lies in bank 0 or 1 whatever bank the register was in, which the
+// check of banks must know.
+bool g_bankless;
+
 uint32_t reduce(uint32_t value, Selector sel) {
-    if (sel == kSelectLow) return value % 256;
-    if (sel == kSelectHigh) return value / 256;
-    return value;
+    uint32_t cut = sel == kSelectLow ? value % 256 : sel == kSelectHigh ? value / 256 : value;
+    if (cut != value) g_bankless = true;
+    return cut;
+}
+
+// A value taken from a defined name keeps that name's loss of its bank.
+void inherit_bank(const SymbolRecord& s) {
+    if (s.bankless) g_bankless = true;
 }
 
 // An int's byte: the low selector keeps the address, the high one the next.
@@ -85,6 +96,7 @@ bool def_value(const char* v, Selector sel, uint32_t& value) {
         return false;
     }
     if (found == kSymbolFound && s.kind == kSymbolDef) {
+        inherit_bank(s);
         value = reduce(s.value, sel);
         return true;
     }
@@ -134,7 +146,7 @@ void bitdef_unnamed(const char* name, const char* t, const char* bit_token, Sele
     }
     address = reduce(address, sel);
     if (!bit_number(bit_token, bit, Msg::kBitdefLiteralBit, Msg::kBitdefLiteralBitAbove)) return;
-    add_symbol(static_cast<int>(bit), address, name);
+    add_symbol(static_cast<int>(bit), address, name, g_bankless);
 }
 
 // #BITDEF name1 name2 bit, with name2 a def, char or int.
@@ -143,9 +155,10 @@ void bitdef_named(const char* name, const SymbolRecord& s, const char* bit_token
         report(Msg::kBadBitdef);
         return;
     }
+    inherit_bank(s);
     uint32_t address = s.kind == kSymbolInt ? int_byte(s.value, sel) : reduce(s.value, sel), bit;
     if (!bit_number(bit_token, bit, Msg::kBitdefNamedBit, Msg::kBitdefNamedBitAbove)) return;
-    add_symbol(static_cast<int>(bit), address, name);
+    add_symbol(static_cast<int>(bit), address, name, g_bankless);
 }
 
 // The first two checks of every definition: the name's first character,
@@ -182,6 +195,7 @@ int setting_value(long long v) {
 }
 
 void define_def(const TokenList& t) {
+    g_bankless = false;
     Selector sel = t.count == 6 ? selector_at(t, 2) : kSelectNone;
     bool shape = t.count == 3 || (t.count == 6 && sel != kSelectNone);
     if (!first_checks(t, Msg::kDefFirst, shape, Msg::kDefCount)) return;
@@ -196,7 +210,7 @@ void define_def(const TokenList& t) {
         add_symbol(kSymbolDef, static_cast<uint32_t>(g_run.auto_next_address), name);
         return;
     }
-    if (def_value(t.token[t.count - 1], sel, value)) add_symbol(kSymbolDef, value, name);
+    if (def_value(t.token[t.count - 1], sel, value)) add_symbol(kSymbolDef, value, name, g_bankless);
 }
 
 void define_char(const TokenList& t) {
@@ -212,6 +226,7 @@ void define_int(const TokenList& t) {
 }
 
 void define_bitdef(const TokenList& t) {
+    g_bankless = false;
     if (!first_checks(t, Msg::kBitdefFirst, t.count >= 2, Msg::kBadBitdef)) return;
     const char* name = t.token[1];
     if (!name_is_free(name)) return;
@@ -230,7 +245,7 @@ void define_bitdef(const TokenList& t) {
     }
     if (found == kSymbolFound && t.count == 3) {
         if (is_bit_kind(s.kind))
-            add_symbol(s.kind, s.value, name);
+            add_symbol(s.kind, s.value, name, s.bankless);
         else
             report(Msg::kBadBitdef);
         return;

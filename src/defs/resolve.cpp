@@ -7,6 +7,7 @@
 #include "assemble/opcodes.h"
 #include "base/arena.h"
 #include "base/diag.h"
+#include "base/line_marks.h"
 #include "base/text.h"
 #include "defs/definitions.h"
 #include "defs/defs.h"
@@ -25,6 +26,7 @@ struct Resolver {
     const TokenList* t;
     int i;               // the token being handled
     Selector sel;        // a "(low)" or "(high)" waiting for its operand
+    bool bankless;       // an operand is a register cut to its low byte: its bank is lost
     bool jump;           // after CALL or GOTO
     bool done;           // a "#lbl" line is finished
     int mnemonic;        // the token of the line's instruction word, -1 before one
@@ -79,6 +81,7 @@ void resolve_symbol(const SymbolRecord& s) {
     bool low = g_r.sel == kSelectLow, high = g_r.sel == kSelectHigh;
     if (s.kind == kSymbolDef && g_r.sel != kSelectNone) v = low ? v % 256 : v / 256;
     if (s.kind == kSymbolInt && g_r.sel != kSelectNone) v = low ? v % 256 : v + 1;
+    if (s.bankless || (low && v != s.value) || (high && s.kind == kSymbolDef && v != s.value)) g_r.bankless = true;
     if (s.kind == kSymbolChar && g_r.sel != kSelectNone) {
         report(low ? PlainMessage(Msg::kCharLow) : PlainMessage(Msg::kCharHigh));
         return;
@@ -114,6 +117,7 @@ bool resolve_bit_suffix(const char* w) {
         return true;
     }
     if (found != kSymbolFound || is_bit_kind(s.kind)) return false;
+    if (s.bankless) g_r.bankless = true;
     uint32_t v = s.value;
     if (s.kind == kSymbolInt) {
         if (g_r.sel == kSelectNone) {
@@ -164,8 +168,10 @@ void resolve_operand(const char* w, bool unreserved = false) {
             write_token(w);  // an address after CALL or GOTO stays as written
             return;
         }
+        uint32_t written = v;
         if (g_r.sel == kSelectLow) v %= 256;
         if (g_r.sel == kSelectHigh) v /= 256;
+        if (v != written) g_r.bankless = true;
         if (v > kMaxOperand) {
             report(Msg::kOperandBeyond, w);
             return;
@@ -343,6 +349,7 @@ int pass3_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize];
     if (text_count(rec.line[kSourceText]) == 0) return 0;
     resolve_names(rec.line[kSourceText], out);
+    if (g_r.bankless) mark_line(rec.pos, kMarkBankless);
     write_line(rec.line[kSourceHeader]);
     const char* message = record_error_text();
     write_line(message ? message : out);

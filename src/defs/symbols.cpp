@@ -30,12 +30,16 @@ uint32_t slot(int k) {
 
 void set_slot(int k, uint32_t offset) { memcpy(g_arena + kSymbolSlotsAt + 4 * static_cast<uint32_t>(k), &offset, 4); }
 
+// The flags byte behind a record's name.
+constexpr unsigned char kBanklessFlag = 1;
+
 SymbolRecord record_at(int k) {
     const unsigned char* p = g_arena + slot(k);
     SymbolRecord r;
     r.kind = p[0];
     r.value = static_cast<uint32_t>(p[1] | (p[2] << 8));
     r.name = reinterpret_cast<const char*>(p + 3);
+    r.bankless = false;  // read where a name is looked up
     return r;
 }
 
@@ -66,10 +70,11 @@ int find_unreserved_symbol(const char* name, SymbolRecord& found) {
     int16_t k = bucket_of(name);
     if (!k) return kSymbolNone;
     found = record_at(k - 1);
+    found.bankless = found.name[strlen(found.name) + 1] & kBanklessFlag;
     return kSymbolFound;
 }
 
-bool add_symbol(int kind, uint32_t value, const char* name) {
+bool add_symbol(int kind, uint32_t value, const char* name, bool bankless) {
     if (g_symbol_count >= kMaxSymbols) {
         report(Msg::kSymbolSlotsFull);
         return false;
@@ -87,7 +92,7 @@ bool add_symbol(int kind, uint32_t value, const char* name) {
     p[1] = static_cast<unsigned char>(value & 0xFF);
     p[2] = static_cast<unsigned char>((value >> 8) & 0xFF);
     memcpy(p + 3, name, len + 1);
-    p[len + 4] = 0;
+    p[len + 4] = bankless ? kBanklessFlag : 0;
     int16_t& b = bucket_of(name);
     if (!b) b = static_cast<int16_t>(g_symbol_count + 1);
     g_symbol_count++;

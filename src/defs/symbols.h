@@ -5,7 +5,7 @@
 // definition; slot k of the slot table holds the arena offset of record k and
 // the slot after the last record the offset where the next one goes. A record
 // is the kind byte, the 16-bit value (little-endian), the name and its zero,
-// and one spare byte: the name's length plus 5 bytes. The table is filled in
+// and one flags byte (kBanklessFlag): the name's length plus 5 bytes. The table is filled in
 // pass 2 and only read afterwards. Names are compared with regard to case.
 #pragma once
 #include <cstdint>
@@ -24,6 +24,9 @@ struct SymbolRecord {
     int kind;
     uint32_t value;
     const char* name;  // inside the arena
+    // The value is a register address cut to its low byte by a (low) or
+    // (high) selector: it no longer says which bank the register lies in.
+    bool bankless;
 };
 
 enum FindResult {
@@ -48,7 +51,7 @@ int find_unreserved_symbol(const char* name, SymbolRecord& found);
 
 // Adds a record (value kept in 16 bits). On a full table it reports the
 // fatal message and returns false.
-bool add_symbol(int kind, uint32_t value, const char* name);
+bool add_symbol(int kind, uint32_t value, const char* name, bool bankless = false);
 
 // Reports the message for a name already defined, chosen by the kind found.
 void duplicate_message(const SymbolRecord& found, const char* name);

@@ -17,6 +17,7 @@
 #include "base/pass.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "check/check.h"
 #include "codegen/codegen.h"
 #include "defs/defs.h"
 #include "forms/header.h"
@@ -272,6 +273,9 @@ void print_help() {
         "  TARSEL_INCLUDE   directories searched for #INCLUDE files, ':'-separated\n"
         "  TARSEL_DEVICE_DIR  the device directory, where an installed tree was moved\n"
         "  SOURCE_DATE_EPOCH  the date stored in the debug file\n"
+        "  TARSEL_CHECK     off, warn (the default) or error: the check of banks and\n"
+        "                   pages; its findings go to standard error, and with error\n"
+        "                   they fail the run (a comment \"nocheck\" silences a line)\n"
         "\n"
         "Device files: " TARSEL_DEVICE_DIR
         " after install,\n"
@@ -418,6 +422,19 @@ void run_source_pass(FILE* main_file) {
     after_pass(1);
 }
 
+// The check of banks and pages, as TARSEL_CHECK asks: its findings go to
+// standard error; with "error" they fail the run before any file is written.
+void run_check() {
+    bool unknown;
+    const char* value = getenv("TARSEL_CHECK");
+    CheckMode mode = check_mode_of(value, unknown);
+    if (unknown)
+        out_note_line(
+            (std::string("tarsel: TARSEL_CHECK=\"") + value + "\" ignored; the values are off warn error\n").c_str());
+    if (mode == CheckMode::kOff) return;
+    if (check_banks_and_pages() > 0 && mode == CheckMode::kFail) stop_run(1);
+}
+
 // The object file is put in place last, once the checksum line and all
 // other output have reached standard output: a run that ends with status 1
 // never leaves a new object file.
@@ -426,6 +443,7 @@ void end_of_run() {
         print_message(Msg::kProgramTooLarge, g_run.maxromsize);
         stop_run(1);
     }
+    run_check();
     if (g_ctx.option == kNoObject) {
         write_object(false, "");
         if (g_run.check_sum) print_checksum();

@@ -167,14 +167,18 @@ void word_run(const unsigned char* s, size_t& i, Out& out) {
 
 }  // namespace
 
-int normalize_line(const char* line, char* buf) {
+int normalize_line(const char* line, char* buf, const char** comment) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line);
     Out out{buf, 0};
     size_t i = 0;
+    if (comment) *comment = nullptr;
     while (s[i] == ' ' || s[i] == '\t') i++;
     for (; s[i] != '\n'; i++) {
         unsigned char c = s[i];
-        if (c == ';') break;
+        if (c == ';') {
+            if (comment) *comment = line + i;
+            break;
+        }
         switch (cls(c)) {
         case kClsIllegal: fail(Msg::kIllegalCharacter); return -1;
         case kClsWord: word_run(s, i, out); break;
@@ -201,6 +205,7 @@ int normalize_line(const char* line, char* buf) {
             unsigned char next = s[i + 1];
             if (next == ';' || next == '\n') {
                 out.put(static_cast<char>(c));
+                if (comment && next == ';') *comment = line + i + 1;
                 i++;
                 goto done;
             }

@@ -36,8 +36,9 @@ constexpr size_t kNormalizedSize = 4 * 1024 + 2;
 
 // Rewrites line (ending with a line feed) into out and returns the length
 // of what it wrote, line feed included, zero not. On a fault it reports its
-// message and returns -1; out then holds nothing useful.
-int normalize_line(const char* line, char* out);
+// message and returns -1; out then holds nothing useful. When comment is
+// given it is set to the ";" that begins the line's comment, or to nullptr.
+int normalize_line(const char* line, char* out, const char** comment = nullptr);
 
 // The byte value of an escape letter, or -1 when the letter is not an escape.
 int escape_value(unsigned char letter);

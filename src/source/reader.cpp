@@ -8,6 +8,7 @@
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/file_table.h"
+#include "base/line_marks.h"
 #include "base/output.h"
 #include "base/pass.h"
 #include "base/run_state.h"
@@ -198,10 +199,22 @@ void check_length(int len, SourcePos pos) {
 }
 
 // Writes the record of one kept line and reports its fault, if any.
+// A comment holding the word "nocheck" silences the check of banks and
+// pages for its line, where the programmer knows better.
+bool silences_check(const char* comment) {
+    constexpr char kWord[] = "nocheck";
+    size_t n = strcspn(comment, "\n");
+    for (const char* p = comment; p + sizeof kWord - 1 <= comment + n; p++)
+        if (memcmp(p, kWord, sizeof kWord - 1) == 0) return true;
+    return false;
+}
+
 void write_record(SourcePos pos, const char* line) {
     char header[kHeaderSize];
     write_line_n(header, static_cast<size_t>(put_record_header(header, pos) - header));
-    int n = normalize_line(line, g_p1.normalized);
+    const char* comment;
+    int n = normalize_line(line, g_p1.normalized, &comment);
+    if (comment && silences_check(comment)) mark_line(pos, kMarkSilenced);
     if (n >= 0)
         write_line_n(g_p1.normalized, static_cast<size_t>(n));
     else
@@ -278,6 +291,7 @@ void expand_include(const char* name, SourcePos at) {
 }  // namespace
 
 int run_pass1(FILE* main_file) {
+    line_marks_reset();
     g_p1.comment_mode = false;
     g_p1.include_count = 0;
     g_p1.records = 0;

@@ -55,6 +55,11 @@ TEST(Catalogue, ArgumentsOfTheTexts) {
     EXPECT_EQ(argument_of(":%d 語\n"), MessageArgument::kNumber);
     EXPECT_EQ(argument_of(":[ %c ]\n"), MessageArgument::kNumber);
     EXPECT_EQ(argument_of("%s %d"), MessageArgument::kMalformed);
+    EXPECT_EQ(argument_of(":[ %s ] %s / %s\n"), MessageArgument::kTexts);
+    EXPECT_EQ(argument_of("%s %s"), MessageArgument::kTexts);
+    EXPECT_EQ(argument_of("%s %s %s %s"), MessageArgument::kMalformed);
+    EXPECT_EQ(argument_of("%d %d"), MessageArgument::kMalformed);
+    EXPECT_EQ(argument_of("%s %s %c"), MessageArgument::kMalformed);
     EXPECT_EQ(argument_of("100%"), MessageArgument::kMalformed);
     EXPECT_EQ(argument_of("%%"), MessageArgument::kMalformed);
     EXPECT_EQ(message_row(Msg::kNone).level, kNoError);

@@ -37,20 +37,24 @@ namespace {
 
 // ---- The tracked bits and their relations ----
 
-enum TrackedBit { kRp0, kRp1, kPclath0, kTrackedBits = kPclath0 + 5 };
+// RP0 and RP1, PCLATH<0..4>, and for each RP bit whether an unknown value
+// was written into it (a STATUS restored at the end of an interrupt
+// routine): a bank that is not known because of such a write is no finding,
+// a bank on which known paths disagree is.
+enum TrackedBit { kRp0, kRp1, kPclath0, kRp0Written = kPclath0 + 5, kRp1Written, kTrackedBits };
 
 // One bit's relation: bit 2e+v is set when the entry value e may give the
 // value v here. kKeep is the identity, kZero and kOne a constant, kAny
 // anything; 0 means no path reaches here.
 constexpr unsigned kKeep = 0b1001, kZero = 0b0101, kOne = 0b1010, kAny = 0b1111;
 
-// The seven relations, four bits each, RP0 lowest.
-using Relations = uint32_t;
+// The relations, four bits each, RP0 lowest.
+using Relations = uint64_t;
 
 unsigned relation(Relations r, int b) { return (r >> (4 * b)) & 0xF; }
 
 Relations with_relation(Relations r, int b, unsigned rel) {
-    return (r & ~(0xFu << (4 * b))) | (static_cast<Relations>(rel) << (4 * b));
+    return (r & ~(Relations{0xF} << (4 * b))) | (static_cast<Relations>(rel) << (4 * b));
 }
 
 Relations every_bit(unsigned rel) {
@@ -73,7 +77,8 @@ unsigned compose(unsigned a, unsigned b) {
 
 Relations compose_all(Relations a, Relations b) {
     Relations out = 0;
-    for (int bit = 0; bit < kTrackedBits; bit++) out = with_relation(out, bit, compose(relation(a, bit), relation(b, bit)));
+    for (int bit = 0; bit < kTrackedBits; bit++)
+        out = with_relation(out, bit, compose(relation(a, bit), relation(b, bit)));
     return out;
 }
 
@@ -136,13 +141,19 @@ int written_value(const PlacedWord& p, const State& s, int old) {
 void status_write(const PlacedWord& p, const State& s, Relations& effect) {
     if (p.op == kMovf) return;
     if (p.op == kBsf || p.op == kBcf) {
-        if (p.bit == 5) set_bit(effect, kRp0, p.op == kBsf);
-        if (p.bit == 6) set_bit(effect, kRp1, p.op == kBsf);
+        constexpr int kRpBit[2] = {5, 6};
+        for (int k = 0; k < 2; k++) {
+            if (p.bit != kRpBit[k]) continue;
+            set_bit(effect, kRp0 + k, p.op == kBsf);
+            set_bit(effect, kRp0Written + k, 0);
+        }
         return;
     }
     int v = written_value(p, s, -1);
     set_bit(effect, kRp0, v < 0 ? -1 : (v >> 5) & 1);
     set_bit(effect, kRp1, v < 0 ? -1 : (v >> 6) & 1);
+    set_bit(effect, kRp0Written, v < 0);
+    set_bit(effect, kRp1Written, v < 0);
 }
 
 void pclath_write(const PlacedWord& p, const State& s, Relations& effect) {
@@ -198,7 +209,7 @@ State after(int a, const State& s) {
     if (target == kStatusLow) status_write(p, s, effect);
     if (target == kPclathLow) pclath_write(p, s, effect);
     if (target == kFsrLow) out.fsr = static_cast<int16_t>(written_value(p, s, s.fsr));
-    out.rel = compose_all(s.rel, effect);
+    if (effect != kIdentity) out.rel = compose_all(s.rel, effect);
     return out;
 }
 
@@ -306,7 +317,7 @@ void find_summaries() {
     memset(&g_summary, 0, sizeof g_summary);
     for (State& s : g_state) s = State{0, kUnknown, kUnknown};
     g_touched_count = 0;
-    bool (&entry)[kProgramWords] = g_entry;
+    bool(&entry)[kProgramWords] = g_entry;
     memset(&entry, 0, sizeof entry);
     for (int c = 0; c < kProgramWords; c++)
         if (g_placed[c].op == kCall && g_placed[c].value >= 0 && g_placed[c].value < kProgramWords)
@@ -429,6 +440,8 @@ void check_bank(int a, const State& s) {
     for (int b = 0; b < bank_map_banks(); b++)
         if (bank_register(b * kBankSize + (p.reg & 0x7F)) == bank_register(p.reg)) right |= 1u << b;
     if (!(selected & ~right)) return;
+    bool written = (values_of(s.rel, kRp0Written) | values_of(s.rel, kRp1Written)) & 2;
+    if ((selected & right) && written) return;
     char name[kMessageSize], expected[32], found[32];
     register_name(p.reg, name, sizeof name);
     put_set(expected, sizeof expected, right, "%d");
@@ -454,7 +467,8 @@ void check_page(int a, const State& s) {
         return;
     }
     put_set(found, sizeof found, pages, "%d");
-    print_finding(p.pos, pages & (1u << page) ? TextsMessage(Msg::kCheckPageUnknown) : TextsMessage(Msg::kCheckWrongPage),
+    print_finding(p.pos,
+                  pages & (1u << page) ? TextsMessage(Msg::kCheckPageUnknown) : TextsMessage(Msg::kCheckWrongPage),
                   name, expected, found);
 }
 
@@ -520,7 +534,7 @@ int check_banks_and_pages() {
         const PlacedWord& p = g_placed[a];
         if (bank_map_known()) check_bank(a, s);
         if (p.op == kGoto || p.op == kCall) check_page(a, s);
-        check_table(a, s);
+        if (writes_pcl(a)) check_table(a, s);
     }
     return g_findings;
 }

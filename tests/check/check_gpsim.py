@@ -179,9 +179,8 @@ fin:
          'A timer interrupt handler saves W and STATUS to bank-0 RAM (20, 21) while '
          'the main loop spends time in bank 1: an interrupt that hits in bank 1 '
          'saves to A0/A1, and STATUS comes back from the stale copy at 21 with '
-         'bank 0 selected, which the main loop counts in errors (72). POP reads '
-         'w_save after STATUS is restored from memory, in a bank the check cannot '
-         'know. The twin saves to the shared RAM 70/71.',
+         'bank 0 selected, which the main loop counts in errors (72). The twin '
+         'saves to the shared RAM 70/71.',
          HEAD_877 + '''#DEF w_save 20                  ;@mistake
 #DEF s_save 21                  ;@mistake
 #DEF w_save 70                  ;@twin
@@ -194,7 +193,7 @@ fin:
         bcf STATUS.RP0
         INTCON.T0IF = #0
         ticks++
-        POP ( w_save s_save )   ;@finding ''' + bank_unknown('w_save', '0', '0/1/2/3') + '''
+        POP ( w_save s_save )   ; reads w_save in the bank STATUS comes back with: no finding
         retfie
 start:
         bsf STATUS.RP0

@@ -9,6 +9,7 @@
 #include "assemble/images.h"
 #include "assemble/labels.h"
 #include "assemble/opcodes.h"
+#include "assemble/pseudo.h"
 #include "base/arena.h"
 #include "base/digits.h"
 #include "base/output.h"
@@ -232,6 +233,32 @@ void assemble_jump(char* const* lines, int count, int i, const LineWords& w) {
     g_address_pointer++;
 }
 
+// A pseudo-instruction's line that pass 9 left for the label table:
+// "pagesel label" becomes bcf or bsf of the row's bit, by the page of the
+// label. Its result line is that instruction, as a jump's is its resolved
+// target.
+void assemble_pseudo(int i, const PseudoRow& row, const LineWords& w) {
+    int kind, address;
+    if (row.operand != kPseudoLabel || !find_label(w.word[1], kind, address)) {
+        put_fault(i, Msg::kLabelMissing, w.word[1]);
+        g_address_pointer++;
+        return;
+    }
+    static const char* const kClearOrSet[] = {"bcf", "bsf"};
+    LineWords words{2, {}};
+    *put_string(words.word[0], kClearOrSet[(address / kPageWords) & 1]) = 0;
+    *put_operand(words.word[1], kRegisterPrefix, static_cast<uint32_t>(row.reg), kOperandDigits, row.first_bit) = 0;
+    char text[kLineBufferSize];
+    char* p = put_string(text, words.word[0]);
+    *p++ = ' ';
+    p = put_string(p, words.word[1]);
+    *p++ = '\n';
+    *p = 0;
+    bool written = put_address_line(i, g_address_pointer, text);
+    encode_instruction(i, text, nullptr, 0, written ? &words : nullptr, find_opcode(words.word[0]));
+    g_address_pointer++;
+}
+
 // A "#" line: label, origin, EEPROM data, configuration word or print.
 void assemble_directive(int i, const LineWords& w) {
     const char* first = w.word[0];
@@ -270,6 +297,8 @@ void assemble_line(char* const* lines, int count, int i) {
         put_built(i, out, put_string(p, as_read));
     } else if (same_word(first, "goto") || same_word(first, "call")) {
         assemble_jump(lines, count, i, w);
+    } else if (const PseudoRow* pseudo = find_pseudo(first)) {
+        assemble_pseudo(i, *pseudo, w);
     } else if (const OpcodeRow* row = find_opcode(first)) {
         // The result line holds the line as read, whose words are w: the
         // encoder need not split it again.

@@ -59,7 +59,8 @@ bool define_labels(const char* const* lines, int count) {
         // takes no word and defines nothing here.
         if (!fits_slot(line)) continue;
         // Only directives ("#...") need their words: a marker line ("-...")
-        // takes no word, every other line (an empty one too) takes one.
+        // takes no word, every other line (an empty one, and a pseudo-
+        // instruction's "pagesel name" too) takes one.
         const char* first = line + strspn(line, " \t");
         if (*first == kMarker) continue;
         if (*first != '#') {

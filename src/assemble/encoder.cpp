@@ -4,6 +4,7 @@
 
 #include "assemble/assemble.h"
 #include "assemble/images.h"
+#include "assemble/labels.h"
 #include "assemble/opcodes.h"
 #include "base/arena.h"
 #include "base/run_state.h"
@@ -26,6 +27,18 @@ Msg read_value(const char* operand, int& value) {
         return Msg::kUndefinedWord;
     }
     value = form.value;
+    return Msg::kNone;
+}
+
+// A byte of a label's address as a literal ("high:name", "low:name";
+// forms/operand.h), from the label table.
+Msg label_byte(LabelByte which, const char* name, int& value) {
+    int kind, address;
+    if (!find_label(name, kind, address)) {
+        g_undefined = name;
+        return Msg::kLabelMissing;
+    }
+    value = which == kLabelHighByte ? address >> 8 : address & 0xFF;
     return Msg::kNone;
 }
 
@@ -119,8 +132,14 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits, PlacedWord
         bits &= 0x7FF;
         return Msg::kNone;
     }
-    if (has_point(a)) return Msg::kLiteralForm;
-    if (Msg fault = read_value(a, bits); fault != Msg::kNone) return fault;
+    LabelByte which;
+    const char* name;
+    if (read_label_byte(a, which, name)) {
+        if (Msg fault = label_byte(which, name, bits); fault != Msg::kNone) return fault;
+    } else {
+        if (has_point(a)) return Msg::kLiteralForm;
+        if (Msg fault = read_value(a, bits); fault != Msg::kNone) return fault;
+    }
     if (bits > 0xFF) return Msg::kLiteralRange;
     placed.value = static_cast<int16_t>(bits);
     return Msg::kNone;

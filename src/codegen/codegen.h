@@ -131,12 +131,15 @@ void check_c_flag();
 
 // --- Generators called by the dispatch ---
 
-int generate_register_test();         // a register or W on its own
-int generate_return_form();           // return ( #k ) and return ( )
-int generate_swap();                  // x = swap ( y )
-int generate_data_table();            // #dat address data...
-int generate_condition(int tokens);   // 6-, 7- and 8-token conditions
-int generate_assignment(int tokens);  // 2 to 5 tokens
+struct PseudoRow;
+
+int generate_register_test();               // a register or W on its own
+int generate_return_form();                 // return ( #k ) and return ( )
+int generate_pseudo(const PseudoRow& row);  // banksel and pagesel (assemble/pseudo.h)
+int generate_swap();                        // x = swap ( y )
+int generate_data_table();                  // #dat address data...
+int generate_condition(int tokens);         // 6-, 7- and 8-token conditions
+int generate_assignment(int tokens);        // 2 to 5 tokens
 
 // Test hook: the pass-9 state at the start of a pass (flags, pending set-up).
 void codegen_reset();

@@ -2,6 +2,7 @@
 // token count what a record is and hands it to the generator for that kind.
 #include <cstring>
 
+#include "assemble/pseudo.h"
 #include "base/diag.h"
 #include "base/text.h"
 #include "codegen/codegen.h"
@@ -41,12 +42,14 @@ int pass_on() { return kPassOn; }
 int drop_record() { return kDropRecord; }
 
 // A mnemonic written in the source: it sets the flags its instruction sets;
-// return ( #k ) and return ( ) become real instructions.
+// return ( #k ) and return ( ) become real instructions, and so do the
+// pseudo-instructions (whose bcf and bsf lines set no flag).
 int mnemonic_line() {
     for (int i = 0; i < 4; i++) g_word[i][0] = 0;
     if (!read_words(4)) return kPassOn;
     reset_flags();
     note_flags(flag_pattern(flag_effect(g_word[0])));
+    if (const PseudoRow* row = find_pseudo(g_word[0])) return generate_pseudo(*row);
     return generate_return_form();
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "assemble/opcodes.h"
+#include "assemble/pseudo.h"
 #include "base/text.h"
 
 namespace {
@@ -44,3 +45,5 @@ Reserved reserved_word(const char* word) {
     size_t n = strlen(word);
     return Reserved{n >= 2 && word[n - 1] == ':' ? kLabelWord : kNotReserved, nullptr};
 }
+
+bool is_pseudo_word(const char* word, size_t n) { return find_pseudo(word, n) != nullptr; }

@@ -2,6 +2,7 @@
 // directive words and the byte selectors, and a word ending in ":" that
 // defines a label. None of them may be a name; letter case is ignored.
 #pragma once
+#include <cstddef>
 
 struct OpcodeRow;
 
@@ -20,3 +21,9 @@ struct Reserved {
 
 Reserved reserved_word(const char* word);
 inline bool is_reserved(const char* word) { return reserved_word(word).kind != kNotReserved; }
+
+// The name of a pseudo-instruction (banksel, pagesel: assemble/pseudo.h), n
+// bytes at word, in any letter case. It is no reserved word, for a program
+// may define such a name; as the first word of a line that no definition
+// took, it is an instruction's word.
+bool is_pseudo_word(const char* word, size_t n);

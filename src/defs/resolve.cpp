@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assemble/opcodes.h"
+#include "assemble/pseudo.h"
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/line_marks.h"
@@ -24,16 +25,17 @@ namespace {
 // The state of one line.
 struct Resolver {
     const TokenList* t;
-    int i;               // the token being handled
-    Selector sel;        // a "(low)" or "(high)" waiting for its operand
-    bool bankless;       // an operand is a register cut to its low byte: its bank is lost
-    bool jump;           // after CALL or GOTO
-    bool done;           // a "#lbl" line is finished
-    int mnemonic;        // the token of the line's instruction word, -1 before one
-    int after_mnemonic;  // the tokens written up to and with that word
-    int count;           // tokens written
-    size_t n;            // bytes written
-    bool overflow;       // a token did not fit the line
+    int i;                    // the token being handled
+    Selector sel;             // a "(low)" or "(high)" waiting for its operand
+    bool bankless;            // an operand is a register cut to its low byte: its bank is lost
+    bool jump;                // after CALL or GOTO
+    bool done;                // a "#lbl" line is finished
+    int mnemonic;             // the token of the line's instruction word, -1 before one
+    const PseudoRow* pseudo;  // the line begins with a pseudo-instruction
+    int after_mnemonic;       // the tokens written up to and with that word (or the pseudo-instruction)
+    int count;                // tokens written
+    size_t n;                 // bytes written
+    bool overflow;            // a token did not fit the line
     char out[kLineBufferSize];
 };
 
@@ -143,6 +145,25 @@ bool is_destination_slot() {
     return row && row->operands == kFileDest;
 }
 
+// Whether the operand being resolved is the operand of a literal instruction,
+// the one place where a byte of a label's address may stand.
+bool is_literal_slot() {
+    if (g_r.mnemonic < 0 || g_r.count != g_r.after_mnemonic) return false;
+    const OpcodeRow* row = find_opcode(g_r.t->token[g_r.mnemonic]);
+    return row && row->operands == kLiteral;
+}
+
+// "(low) label" or "(high) label" as a literal: the label's address is known
+// in pass 11, which reads this form (forms/operand.h). A "#" in front of the
+// selector changes nothing: the byte is a literal either way.
+void write_label_byte(const char* label) {
+    if (marked()) g_r.n--;
+    char form[kLineBufferSize + 8];  // a token is shorter than a line
+    *put_label_byte(form, g_r.sel == kSelectHigh ? kLabelHighByte : kLabelLowByte, label) = 0;
+    write_token(form);
+    g_r.sel = kSelectNone;
+}
+
 // `unreserved`: the caller has found w to be no reserved word.
 void resolve_operand(const char* w, bool unreserved = false) {
     SymbolRecord s;
@@ -181,7 +202,10 @@ void resolve_operand(const char* w, bool unreserved = false) {
     }
     if (resolve_bit_suffix(w)) return;
     if (g_r.sel != kSelectNone) {
-        report(Msg::kSelectedLabel);
+        if (is_literal_slot())
+            write_label_byte(w);
+        else
+            report(Msg::kSelectedLabel);
         return;
     }
     write_token(w);
@@ -264,6 +288,44 @@ void handle_hash(const char* w) {
     resolve_operand(w + 1);
 }
 
+// A pseudo-instruction (assemble/pseudo.h): the first word of a line, when
+// no definition took its name.
+bool start_pseudo(const char* w) {
+    const PseudoRow* row = find_pseudo(w);
+    SymbolRecord s;
+    if (!row || g_r.i != 1 || find_unreserved_symbol(w, s) == kSymbolFound) return false;
+    g_r.pseudo = row;
+    write_token(w);
+    g_r.after_mnemonic = g_r.count;
+    return true;
+}
+
+// What a pseudo-instruction's operand may not be, by the operand's shape:
+// the message, or kNone where the shape is the one its row takes. A word of
+// no operand's shape is a label, or a name that nothing defined.
+constexpr PlainMessage kPseudoShapeFault[][7] = {
+    // kNotOperand, kRegisterShape, kWideShape, kBitShape, kLiteralShape, kWideLiteralShape, kLiteralBitShape
+    {Msg::kBankselNotRegister, Msg::kNone, Msg::kBankselInt, Msg::kBankselBit, Msg::kBankselLiteral,
+     Msg::kBankselLiteral, Msg::kBankselLiteral},  // kPseudoRegister
+    {Msg::kNone, Msg::kPageselNotLabel, Msg::kPageselNotLabel, Msg::kPageselNotLabel, Msg::kPageselNotLabel,
+     Msg::kPageselNotLabel, Msg::kPageselNotLabel},  // kPseudoLabel
+};
+static_assert(kLiteralBitShape == 6 && kPseudoLabel == 1, "kPseudoShapeFault follows the two enumerations");
+
+// A pseudo-instruction takes one operand of the form its row names.
+void check_pseudo_operand() {
+    if (g_r.count != g_r.after_mnemonic + 1) {
+        report(Msg::kPseudoOperandCount, g_r.pseudo->name);
+        return;
+    }
+    // The operand is the last token written: it ends with its tab.
+    const char* end = g_r.out + g_r.n - 1;
+    const char* start = end;
+    while (start > g_r.out && start[-1] != '\t') start--;
+    PlainMessage fault = kPseudoShapeFault[g_r.pseudo->operand][operand_shape(start, static_cast<size_t>(end - start))];
+    if (fault.id != Msg::kNone) report(fault);
+}
+
 void handle_word(const char* w) {
     Reserved r = reserved_word(w);
     g_r.i++;
@@ -295,6 +357,7 @@ void handle_word(const char* w) {
         report(Msg::kDirectiveWordUsed, w);
         return;
     }
+    if (start_pseudo(w)) return;
     resolve_operand(w, true);
 }
 
@@ -327,6 +390,7 @@ void resolve_names(const char* line, char* out) {
     while (g_r.i < g_tokens.count && !failed() && !g_r.done) handle_token();
     // A selector must be followed by its operand on the same line.
     if (!failed() && g_r.sel != kSelectNone) report(Msg::kSelectorUse);
+    if (!failed() && g_r.pseudo) check_pseudo_operand();
     if (g_r.overflow && !record_failed()) report(Msg::kLineTooLong, static_cast<int>(kLineBufferSize) - 1);
     if (failed()) return;
     if (g_r.count == 0) {

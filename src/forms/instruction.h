@@ -5,7 +5,9 @@
 // (forms/operand.h) separated by blanks, "movf %0020 #0"; a statement it
 // passes on keeps its tokens, separated by tabs, "bcf\t%0003.0". Directive
 // lines place no program word: "#lbl name", "#org %hhhh", "#dat %hhhh data",
-// "#cnf %hhhh %hhhh", "#print name".
+// "#cnf %hhhh %hhhh", "#print name". A pseudo-instruction whose bit depends
+// on a label's address stays as its line, "pagesel name", which takes one
+// word and which pass 11 encodes as bcf or bsf (assemble/pseudo.h).
 // Pass 10 puts kLineRoom blanks behind every line, the room a longer
 // replacement needs, and overwrites an instruction that is no longer needed
 // by a marker line of dashes, which the assembler lists but gives no word.

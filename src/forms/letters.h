@@ -18,8 +18,10 @@
 //   arithmetic  '+'  '-'  '&'  '|'  '^'  '~'  as themselves   'S'  >>   's'  <<
 //   logic       'q'  &&    'Q'  ||
 //   words       'I'  if    'E'  else  'W'  while 'V'  do    'K'  break 'C'  continue
-//               'O'  a PIC mnemonic   'f'  any other name (a built-in function,
-//                                          or a name nothing defined)
+//               'O'  a PIC mnemonic, or a pseudo-instruction (banksel, pagesel)
+//                    as the first token
+//               'f'  any other name (a built-in function, or a name nothing
+//                    defined)
 //   directives  '@'  #lbl and "name:"   'N'  #cnf   'P'  #print
 //               'T'  #dat   'R'  #org   (after these two no letter follows)
 //   brackets    '('  ')'  '{'  '}'

@@ -106,6 +106,32 @@ bool read_operand(const char* text, size_t n, OperandValue& out) {
 
 bool read_operand(const char* text, OperandValue& out) { return read_operand(text, strlen(text), out); }
 
+namespace {
+
+// The prefix of each byte's form, in LabelByte order.
+constexpr const char* kLabelBytePrefix[] = {"low:", "high:"};
+
+}  // namespace
+
+char* put_label_byte(char* p, LabelByte which, const char* name) {
+    const char* prefix = kLabelBytePrefix[which];
+    size_t k = strlen(prefix), n = strlen(name);
+    memcpy(p, prefix, k);
+    memcpy(p + k, name, n);
+    return p + k + n;
+}
+
+bool read_label_byte(const char* text, LabelByte& which, const char*& name) {
+    for (int b = kLabelLowByte; b <= kLabelHighByte; b++) {
+        size_t k = strlen(kLabelBytePrefix[b]);
+        if (strncmp(text, kLabelBytePrefix[b], k) != 0 || text[k] == 0) continue;
+        which = static_cast<LabelByte>(b);
+        name = text + k;
+        return true;
+    }
+    return false;
+}
+
 int leading_value(const char* operand) {
     if (operand[0] == 0) return 0;
     long value = 0;

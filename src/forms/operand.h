@@ -65,6 +65,23 @@ struct OperandValue {
 bool read_operand(const char* text, size_t n, OperandValue& out);
 bool read_operand(const char* text, OperandValue& out);
 
+// --- A byte of a label's address: pass 3 writes it, pass 11 reads it ---
+//
+//     high:name   the high byte of the label's address ("(high) name")
+//     low:name    its low byte ("(low) name")
+//
+// Only as the operand of a literal instruction, "movlw (high) table". It
+// starts with a letter and holds no blank, so pass 4 takes it for a name
+// (kind 'f') and passes 4 to 10 carry it as they carry a label after goto;
+// no token of a source line holds a ':' before its end, so no label or name
+// written in the source has this form.
+enum LabelByte : unsigned char { kLabelLowByte, kLabelHighByte };
+// The form for the label `name`; no terminating zero, returns the end.
+char* put_label_byte(char* p, LabelByte which, const char* name);
+// Whether the operand is of that form: the byte it takes and the label's
+// name (inside text).
+bool read_label_byte(const char* text, LabelByte& which, const char*& name);
+
 // The value of an operand of a directive line: its first character skipped,
 // then hex digits up to the first other character (an empty operand is 0).
 int leading_value(const char* operand);

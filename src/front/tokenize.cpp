@@ -170,8 +170,15 @@ TokenResult kind_of_operand(Token token, Scope& scope, char& kind) {
     return kLetter;
 }
 
+// An instruction's word: a mnemonic, or a pseudo-instruction as the first
+// token of the line (where pass 3 took it for one, and only there).
+bool is_instruction_word(Token token, bool first) {
+    if (first && is_pseudo_word(token.p, token.n)) return true;
+    return reserved_word(token_text(token)).kind == kMnemonicWord;
+}
+
 // Decides the kind letter of one token; kStop ends the letters of the line.
-TokenResult kind_of_token(Token token, Scope& scope, char& kind) {
+TokenResult kind_of_token(Token token, bool first_token, Scope& scope, char& kind) {
     size_t len = token.n;
     unsigned char first = static_cast<unsigned char>(len ? token.p[0] : 0);
     if (first == '#') {
@@ -187,7 +194,7 @@ TokenResult kind_of_token(Token token, Scope& scope, char& kind) {
     }
     if (g_char_class[first] & kBitNameStart) {
         kind = find_kind(kKeywordTable, token);
-        if (!kind) kind = reserved_word(token_text(token)).kind == kMnemonicWord ? kKindMnemonic : kKindName;
+        if (!kind) kind = is_instruction_word(token, first_token) ? kKindMnemonic : kKindName;
         return kLetter;
     }
     if ((g_char_class[first] & kBitBracket) && len == 1 && strchr("{}()", first)) {
@@ -211,7 +218,7 @@ int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
     Token token;
     while (ok && next_token(walk, token)) {
         char letter = 0;
-        TokenResult r = kind_of_token(token, scope, letter);
+        TokenResult r = kind_of_token(token, n == 0, scope, letter);
         if (r == kFault) {
             ok = false;
             continue;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assemble/opcodes.h"
+#include "assemble/pseudo.h"
 #include "base/arena.h"
 #include "base/text.h"
 #include "codegen/codegen.h"
@@ -214,7 +215,8 @@ ZUse z_use(uint32_t at) {
     start_words(line_at(at), w);
     Word op = word(w, 0);
     const OpcodeRow* row = find_opcode(op.p, op.n);
-    if (!row) return kZUnknown;
+    // A pseudo-instruction's line becomes a bcf or bsf of a bank or page bit.
+    if (!row) return find_pseudo(op.p, op.n) ? kZUntouched : kZUnknown;
     if (candidate_at(at)) return kZSkip;  // may become incfsz/decfsz: assume it does
     int reg = -1, bit = -1;
     bool has_register = row->operands == kFile || row->operands == kFileDest || row->operands == kBit;

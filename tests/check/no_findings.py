@@ -128,13 +128,17 @@ def check_repository_programs(tarsel):
 
 
 # Golden cases whose programs, written to test the assembler, hold a real
-# mistake that the check finds once the device file states its mirrors:
-# the only findings they may have.
+# mistake that the check finds once the device file states its mirrors
+# (compiled here without the case's option word, which leaves the check
+# out): the only findings they may have (none while the device file lacks
+# its #MIRROR lines).
 KNOWN_FINDINGS = {
     # bsf STATUS.RP0 earlier, then bsf PORTB.0: sets TRISB.0
     'asm_operands_destination.case': ['main.src 14 :(警告)[ PORTB ] はバンク 0 のレジスタですが、選ばれているのはバンク 1 です'],
     # bsf EECON1.RD after bcf STATUS.RP0: sets EEDATA.0
     'example_device_p16f84a.case': ['main.src 9 :(警告)[ EECON1 ] はバンク 1 のレジスタですが、選ばれているのはバンク 0 です'],
+    # bsf PIE1.TXIE after bcf STATUS.RP0: sets PIR1.TXIF
+    'example_device_p16f628a.case': ['main.src 11 :(警告)[ PIE1 ] はバンク 1 のレジスタですが、選ばれているのはバンク 0 です'],
 }
 
 
@@ -186,7 +190,7 @@ def check_golden_cases(tarsel):
             extra, ok = findings(tarsel, folder, main, env)
             if ok:
                 count += 1
-                if extra != KNOWN_FINDINGS.get(name, []):
+                if any(line not in KNOWN_FINDINGS.get(name, []) for line in extra):
                     failures.append('%s: %s' % (name, extra))
     return failures, count
 

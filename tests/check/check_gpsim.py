@@ -33,8 +33,6 @@ import os, re, shutil, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.abspath(os.path.join(HERE, '..', '..'))
-sys.path.insert(0, os.path.join(REPO, 'tests', 'sim'))
-from hexfile import read_words  # noqa: E402
 
 # The data memory maps of the two chips the cases use, as #MIRROR lines:
 # the core registers in every bank, the shared RAM 70-7F of the 16F877A,
@@ -562,6 +560,41 @@ fin:
         goto fin
 ''',
          runs=[['71 == A7']]),
+
+    Case('banksel_and_pagesel',
+         'banksel before the registers of banks 1, 2 and 0, pagesel before a call '
+         'into page 1 and after it, and (high) of a table label for PCLATH.',
+         HEAD_877 + '''#DEF result 70
+#DEF calls 71
+        banksel TRISB
+        TRISB = #0F
+        banksel EEADR
+        EEADR = #12
+        banksel PORTB
+        PORTB = #A5
+        pagesel far_sub
+        call far_sub
+        pagesel fin
+        movlw (high) table
+        movwf PCLATH
+        movlw 2
+        call table
+        movwf result
+        pagesel fin
+fin:
+        goto fin
+#ORG 123
+table:
+        addwf PCL f
+        retlw #11
+        retlw #22
+        retlw #33
+#ORG 800
+far_sub:
+        calls++
+        return
+''',
+         runs=[['set 71 00', '86 == 0F', '10D == 12', '06 == A5', '70 == 33', '71 == 01']]),
 
     Case('p16f84a_ram_from_bank1',
          'A 16F84A program that uses its RAM (0C-4F, seen from bank 1 at 8C-CF) '

@@ -13,12 +13,21 @@ MarkedLine g_marked[kMarkedLines];
 int g_count;
 unsigned g_everywhere;  // the marks of a full table, which hold for every line
 
+// Brace lines and the statements their jumps belong to. A full table moves
+// no more findings: they stay at the brace's line.
+struct MovedLine {
+    SourcePos brace, statement;
+};
+MovedLine g_moved[kMarkedLines];
+int g_moved_count;
+
 bool same_line(SourcePos a, SourcePos b) { return a.file == b.file && a.line == b.line; }
 
 }  // namespace
 
 void line_marks_reset() {
     g_count = 0;
+    g_moved_count = 0;
     g_everywhere = 0;
 }
 
@@ -41,4 +50,14 @@ unsigned line_marks(SourcePos pos) {
     for (int k = 0; k < g_count; k++)
         if (same_line(g_marked[k].pos, pos)) marks |= g_marked[k].marks;
     return marks;
+}
+
+void move_jump_findings(SourcePos brace, SourcePos statement) {
+    if (g_moved_count < kMarkedLines) g_moved[g_moved_count++] = MovedLine{brace, statement};
+}
+
+SourcePos jump_finding_line(SourcePos pos) {
+    for (int k = 0; k < g_moved_count; k++)
+        if (same_line(g_moved[k].brace, pos)) return g_moved[k].statement;
+    return pos;
 }

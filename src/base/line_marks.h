@@ -22,3 +22,10 @@ void mark_line(SourcePos pos, LineMark mark);
 
 // The marks of a line (LineMark bits).
 unsigned line_marks(SourcePos pos);
+
+// The jumps that a closing brace or an else line makes (back to a while,
+// over an else part) belong to the statement that opened the block: a
+// finding about them is reported at that statement's line.
+void move_jump_findings(SourcePos brace, SourcePos statement);
+// The line a finding about a jump made at pos is reported at.
+SourcePos jump_finding_line(SourcePos pos);

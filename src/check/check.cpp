@@ -35,58 +35,77 @@
 
 namespace {
 
-// ---- The tracked bits and their relations ----
+// ---- The tracked fields and their relations ----
 
-// RP0 and RP1, PCLATH<0..4>, and for each RP bit whether an unknown value
-// was written into it (a STATUS restored at the end of an interrupt
-// routine): a bank that is not known because of such a write is no finding,
-// a bank on which known paths disagree is.
-enum TrackedBit { kRp0, kRp1, kPclath0, kRp0Written = kPclath0 + 5, kRp1Written, kTrackedBits };
+// RP0, RP1 and PCLATH<0..4>: one field each.
+enum Field { kRp0, kRp1, kPclath0, kFields = kPclath0 + 5 };
 
-// One bit's relation: bit 2e+v is set when the entry value e may give the
-// value v here. kKeep is the identity, kZero and kOne a constant, kAny
-// anything; 0 means no path reaches here.
-constexpr unsigned kKeep = 0b1001, kZero = 0b0101, kOne = 0b1010, kAny = 0b1111;
+// A field's values: 0, 1, and for RP0 and RP1 "unknown", the value of a
+// write the analysis cannot follow (the STATUS restored at the end of an
+// interrupt routine). A bank that is unknown so is no finding; a bank on
+// which known paths disagree is. A PCLATH bit written so may be 0 or 1.
+constexpr int kValues = 3;
+constexpr int kUnknownValue = 2;
 
-// The relations, four bits each, RP0 lowest.
+// One field's relation: bit 3e+v is set when the entry value e may give the
+// value v here. kKeep is the identity, kZero, kOne and kWritten a constant;
+// 0 means that no path reaches here.
+constexpr unsigned kKeep = 1u << 0 | 1u << 4 | 1u << 8;
+constexpr unsigned kZero = 1u << 0 | 1u << 3 | 1u << 6;
+constexpr unsigned kOne = kZero << 1;
+constexpr unsigned kWritten = kZero << 2;
+constexpr unsigned kFieldMask = 0x1FF;
+
+// The relations of the fields, nine bits each, RP0 lowest.
 using Relations = uint64_t;
+static_assert(kFields * 9 <= 64);
 
-unsigned relation(Relations r, int b) { return (r >> (4 * b)) & 0xF; }
+unsigned relation(Relations r, int f) { return static_cast<unsigned>(r >> (9 * f)) & kFieldMask; }
 
-Relations with_relation(Relations r, int b, unsigned rel) {
-    return (r & ~(Relations{0xF} << (4 * b))) | (static_cast<Relations>(rel) << (4 * b));
+Relations with_relation(Relations r, int f, unsigned rel) {
+    return (r & ~(Relations{kFieldMask} << (9 * f))) | (static_cast<Relations>(rel) << (9 * f));
 }
 
-Relations every_bit(unsigned rel) {
+Relations every_field(unsigned rel) {
     Relations r = 0;
-    for (int b = 0; b < kTrackedBits; b++) r = with_relation(r, b, rel);
+    for (int f = 0; f < kFields; f++) r = with_relation(r, f, rel);
     return r;
 }
 
-const Relations kIdentity = every_bit(kKeep);
-const Relations kResetState = every_bit(kZero);
+const Relations kIdentity = every_field(kKeep);
+const Relations kResetState = every_field(kZero);
+
+// The values a relation may give from the entry value e: bit v for v.
+unsigned image(unsigned rel, int e) { return (rel >> (kValues * e)) & 7; }
 
 // The relation of a path through a, then through b.
 unsigned compose(unsigned a, unsigned b) {
     unsigned out = 0;
-    for (int e = 0; e < 2; e++)
-        for (int v = 0; v < 2; v++)
-            if ((a >> (2 * e + v)) & 1) out |= ((b >> (2 * v)) & 3) << (2 * e);
+    for (int e = 0; e < kValues; e++)
+        for (int v = 0; v < kValues; v++)
+            if (image(a, e) >> v & 1) out |= image(b, v) << (kValues * e);
     return out;
 }
 
 Relations compose_all(Relations a, Relations b) {
     Relations out = 0;
-    for (int bit = 0; bit < kTrackedBits; bit++)
-        out = with_relation(out, bit, compose(relation(a, bit), relation(b, bit)));
+    for (int f = 0; f < kFields; f++) out = with_relation(out, f, compose(relation(a, f), relation(b, f)));
     return out;
 }
 
-// The values a bit may have here, whatever it was at the entry: bit v set
+// The values a field may have here, whatever it was at the entry: bit v
 // for the value v.
-unsigned values_of(Relations r, int b) {
-    unsigned rel = relation(r, b);
-    return (rel | (rel >> 2)) & 3;
+unsigned values_of(Relations r, int f) {
+    unsigned rel = relation(r, f), out = 0;
+    for (int e = 0; e < kValues; e++) out |= image(rel, e);
+    return out;
+}
+
+// Of a PCLATH bit, the values 0 and 1 it may have: one written without
+// being known may have either.
+unsigned bit_values(Relations r, int f) {
+    unsigned v = values_of(r, f);
+    return (v & 3) | (v & 4 ? 3 : 0);
 }
 
 // ---- The state at an address ----
@@ -115,10 +134,10 @@ bool join(State& into, const State& in) {
 
 // ---- What an instruction does to the state ----
 
-// Sets bit b of the relations to the constant given by `one`, or to kAny
-// when the value is not known.
-void set_bit(Relations& effect, int b, int value) {
-    effect = with_relation(effect, b, value < 0 ? kAny : value ? kOne : kZero);
+// Sets field f of an effect to the value written: 0, 1, or -1 for a value
+// the analysis cannot follow.
+void set_field(Relations& effect, int f, int value) {
+    effect = with_relation(effect, f, value < 0 ? kWritten : value ? kOne : kZero);
 }
 
 // The value an instruction writes into a register, where it is known from
@@ -141,29 +160,23 @@ int written_value(const PlacedWord& p, const State& s, int old) {
 void status_write(const PlacedWord& p, const State& s, Relations& effect) {
     if (p.op == kMovf) return;
     if (p.op == kBsf || p.op == kBcf) {
-        constexpr int kRpBit[2] = {5, 6};
-        for (int k = 0; k < 2; k++) {
-            if (p.bit != kRpBit[k]) continue;
-            set_bit(effect, kRp0 + k, p.op == kBsf);
-            set_bit(effect, kRp0Written + k, 0);
-        }
+        if (p.bit == 5) set_field(effect, kRp0, p.op == kBsf);
+        if (p.bit == 6) set_field(effect, kRp1, p.op == kBsf);
         return;
     }
     int v = written_value(p, s, -1);
-    set_bit(effect, kRp0, v < 0 ? -1 : (v >> 5) & 1);
-    set_bit(effect, kRp1, v < 0 ? -1 : (v >> 6) & 1);
-    set_bit(effect, kRp0Written, v < 0);
-    set_bit(effect, kRp1Written, v < 0);
+    set_field(effect, kRp0, v < 0 ? -1 : (v >> 5) & 1);
+    set_field(effect, kRp1, v < 0 ? -1 : (v >> 6) & 1);
 }
 
 void pclath_write(const PlacedWord& p, const State& s, Relations& effect) {
     if (p.op == kMovf) return;
     if (p.op == kBsf || p.op == kBcf) {
-        if (p.bit < 5) set_bit(effect, kPclath0 + p.bit, p.op == kBsf);
+        if (p.bit < 5) set_field(effect, kPclath0 + p.bit, p.op == kBsf);
         return;
     }
     int v = written_value(p, s, -1);
-    for (int b = 0; b < 5; b++) set_bit(effect, kPclath0 + b, v < 0 ? -1 : (v >> b) & 1);
+    for (int b = 0; b < 5; b++) set_field(effect, kPclath0 + b, v < 0 ? -1 : (v >> b) & 1);
 }
 
 // The result of a literal instruction on a known W.
@@ -219,7 +232,7 @@ constexpr int kPageWords = 0x800;
 
 // The pages PCLATH<4:3> may select: bit n for page n.
 unsigned selected_pages(Relations r) {
-    unsigned b3 = values_of(r, kPclath0 + 3), b4 = values_of(r, kPclath0 + 4), pages = 0;
+    unsigned b3 = bit_values(r, kPclath0 + 3), b4 = bit_values(r, kPclath0 + 4), pages = 0;
     for (int n = 0; n < 4; n++)
         if ((b3 >> (n & 1) & 1) && (b4 >> (n >> 1) & 1)) pages |= 1u << n;
     return pages;
@@ -257,6 +270,15 @@ void reach(int a, const State& s) {
     }
 }
 
+// Of a PCLATH bit's relation, the paths on which the bit is v, or may be
+// (written without being known): on them it is v from here on.
+unsigned arriving(unsigned rel, int v) {
+    unsigned out = 0;
+    for (int e = 0; e < kValues; e++)
+        if (image(rel, e) & (1u << v | 1u << kUnknownValue)) out |= 1u << (kValues * e + v);
+    return out;
+}
+
 // The state with which a goto or call arrives at its target: only the
 // paths whose PCLATH<4:3> selects the target's page arrive there (the
 // others go elsewhere, and what they do there is not known). False when no
@@ -266,9 +288,10 @@ bool enter_page(State& s, int target) {
     int page = target / kPageWords;
     unsigned pages = selected_pages(s.rel);
     if (pages != kAllPages && !(pages & (1u << page))) return false;
-    unsigned b3 = relation(s.rel, kPclath0 + 3) & (page & 1 ? kOne : kZero);
-    unsigned b4 = relation(s.rel, kPclath0 + 4) & (page & 2 ? kOne : kZero);
-    s.rel = with_relation(with_relation(s.rel, kPclath0 + 3, b3), kPclath0 + 4, b4);
+    for (int k = 0; k < 2; k++) {
+        int f = kPclath0 + 3 + k;
+        s.rel = with_relation(s.rel, f, arriving(relation(s.rel, f), (page >> k) & 1));
+    }
     return true;
 }
 
@@ -423,9 +446,10 @@ void print_finding(SourcePos pos, TextsMessage m, const char* a, const char* b, 
     g_findings++;
 }
 
-// The banks a state may select: bit b for bank b.
+// The banks the known values of RP0 and RP1 select: bit b for bank b. A
+// chip of two banks has no RP1 to speak of.
 unsigned selected_banks(Relations r) {
-    unsigned rp0 = values_of(r, kRp0), rp1 = bank_map_banks() > 2 ? values_of(r, kRp1) : 1;
+    unsigned rp0 = values_of(r, kRp0) & 3, rp1 = bank_map_banks() > 2 ? values_of(r, kRp1) & 3 : 1;
     unsigned banks = 0;
     for (int b = 0; b < 4; b++)
         if ((rp0 >> (b & 1) & 1) && (rp1 >> (b >> 1) & 1)) banks |= 1u << b;
@@ -440,19 +464,26 @@ void check_bank(int a, const State& s) {
     for (int b = 0; b < bank_map_banks(); b++)
         if (bank_register(b * kBankSize + (p.reg & 0x7F)) == bank_register(p.reg)) right |= 1u << b;
     if (!(selected & ~right)) return;
-    bool written = (values_of(s.rel, kRp0Written) | values_of(s.rel, kRp1Written)) & 2;
-    if ((selected & right) && written) return;
+    // A bank written without being known (STATUS restored) on some path:
+    // the known paths that select a wrong bank are still a finding, but
+    // not "every path".
+    unsigned rp1 = bank_map_banks() > 2 ? values_of(s.rel, kRp1) : 0;
+    bool written = (values_of(s.rel, kRp0) | rp1) & (1u << kUnknownValue);
     char name[kMessageSize], expected[32], found[32];
     register_name(p.reg, name, sizeof name);
     put_set(expected, sizeof expected, right, "%d");
     put_set(found, sizeof found, selected, "%d");
-    print_finding(p.pos, selected & right ? TextsMessage(Msg::kCheckBankUnknown) : TextsMessage(Msg::kCheckWrongBank),
-                  name, expected, found);
+    bool all_wrong = !(selected & right) && !written;
+    print_finding(p.pos, all_wrong ? TextsMessage(Msg::kCheckWrongBank) : TextsMessage(Msg::kCheckBankUnknown), name,
+                  expected, found);
 }
 
 // A goto or call whose target lies in another page than PCLATH selects.
+// The jump of a closing brace or an else is reported at its if or while.
 void check_page(int a, const State& s) {
     const PlacedWord& p = g_placed[a];
+    if (line_marks(p.pos) & kMarkSilenced) return;
+    SourcePos at = jump_finding_line(p.pos);
     if (g_run.maxromsize <= kPageWords || p.value < 0) return;
     int page = p.value / kPageWords;
     unsigned pages = selected_pages(s.rel);
@@ -463,12 +494,11 @@ void check_page(int a, const State& s) {
     // PCLATH not known at all (written from an unknown W): only a jump out
     // of its own page is surely wrong.
     if (pages == kAllPages) {
-        if (page != a / kPageWords) print_finding(p.pos, Msg::kCheckPageNotKnown, name, expected, "");
+        if (page != a / kPageWords) print_finding(at, Msg::kCheckPageNotKnown, name, expected, "");
         return;
     }
     put_set(found, sizeof found, pages, "%d");
-    print_finding(p.pos,
-                  pages & (1u << page) ? TextsMessage(Msg::kCheckPageUnknown) : TextsMessage(Msg::kCheckWrongPage),
+    print_finding(at, pages & (1u << page) ? TextsMessage(Msg::kCheckPageUnknown) : TextsMessage(Msg::kCheckWrongPage),
                   name, expected, found);
 }
 
@@ -477,7 +507,7 @@ uint32_t pclath_values(Relations r) {
     uint32_t set = 0;
     for (int v = 0; v < 32; v++) {
         bool possible = true;
-        for (int b = 0; b < 5; b++) possible = possible && (values_of(r, kPclath0 + b) >> ((v >> b) & 1) & 1);
+        for (int b = 0; b < 5; b++) possible = possible && (bit_values(r, kPclath0 + b) >> ((v >> b) & 1) & 1);
         if (possible) set |= 1u << v;
     }
     return set;
@@ -515,7 +545,7 @@ void check_table(int a, const State& s) {
 
 CheckMode check_mode_of(const char* value, bool& unknown) {
     unknown = false;
-    if (!value) return CheckMode::kWarn;
+    if (!value || !*value) return CheckMode::kWarn;
     if (strcmp(value, "off") == 0) return CheckMode::kOff;
     if (strcmp(value, "warn") == 0) return CheckMode::kWarn;
     if (strcmp(value, "error") == 0) return CheckMode::kFail;
@@ -526,6 +556,7 @@ CheckMode check_mode_of(const char* value, bool& unknown) {
 int check_banks_and_pages() {
     g_findings = 0;
     g_printed_count = 0;
+    flow_prepare();
     find_summaries();
     follow_program();
     for (int a = 0; a < kProgramWords; a++) {

@@ -9,7 +9,7 @@
 // are printed on standard error, or they are printed and fail the run.
 enum class CheckMode : unsigned char { kOff, kWarn, kFail };
 
-// The mode TARSEL_CHECK names ("off", "warn", "error"; unset is kWarn);
+// The mode TARSEL_CHECK names ("off", "warn", "error"; unset or empty is kWarn);
 // another value gives kWarn and sets unknown.
 CheckMode check_mode_of(const char* value, bool& unknown);
 

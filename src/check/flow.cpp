@@ -1,7 +1,11 @@
 #include "check/flow.h"
 
+#include <cstring>
+
 #include "assemble/images.h"
+#include "assemble/labels.h"
 #include "assemble/opcodes.h"
+#include "base/arena.h"
 
 namespace {
 
@@ -19,14 +23,28 @@ bool writes_register(const PlacedWord& p) {
     }
 }
 
-// The entries of a computed jump: the run of retlw and goto words after it.
+// The addresses that carry a label of the program.
+bool (&g_labelled)[kProgramWords] = work_buffer<bool[kProgramWords]>();
+
+bool is_entry(int a) { return placed(a) && (g_placed[a].op == kRetlw || g_placed[a].op == kGoto); }
+
+// The entries of a computed jump: the run of retlw and goto words after it,
+// up to a word with a label of its own (the next subroutine, not an entry).
 int table_end(int a) {
     int last = a;
-    while (placed(last + 1) && (g_placed[last + 1].op == kRetlw || g_placed[last + 1].op == kGoto)) last++;
+    while (is_entry(last + 1) && !(last > a && g_labelled[last + 1])) last++;
     return last;
 }
 
 }  // namespace
+
+void flow_prepare() {
+    memset(&g_labelled, 0, sizeof g_labelled);
+    for (int k = 0; k < label_count(); k++) {
+        LabelRecord l = label_at(k);
+        if (l.kind != kLabelSystem && l.address >= 0 && l.address < kProgramWords) g_labelled[l.address] = true;
+    }
+}
 
 bool writes_pcl(int a) {
     const PlacedWord& p = g_placed[a];

@@ -18,6 +18,9 @@ struct FlowStep {
     int target;       // kFlowJumps and kFlowCalls
 };
 
+// Reads the label table: where the program's labels stand. Before flow_step.
+void flow_prepare();
+
 // The flow after the placed word at address a.
 FlowStep flow_step(int a);
 

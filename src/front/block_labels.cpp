@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "base/diag.h"
+#include "base/line_marks.h"
 #include "base/text.h"
+#include "forms/header.h"
 #include "forms/label.h"
 #include "forms/letters.h"
 #include "forms/record.h"
@@ -17,13 +19,21 @@ namespace {
 constexpr int kMaxBlocks = 255;
 
 struct BlockEntry {
-    char open;  // kKindIf, kKindDo or kKindWhile; 0 once the block is closed
-    int level;  // 1 for an outermost block
+    char open;         // kKindIf, kKindDo or kKindWhile; 0 once the block is closed
+    int level;         // 1 for an outermost block
+    SourcePos opened;  // the line of the if, while or do
 };
 
 BlockEntry g_block_table[kMaxBlocks];
 int g_block_count;
 int g_block_depth;
+
+// The jump this record makes belongs to the statement that opened block i.
+void jump_of_block(const char* const* rec, int i) {
+    SourcePos pos;
+    read_record_header(rec[kHeader], pos);
+    move_jump_findings(pos, g_block_table[i].opened);
+}
 
 // Slot i holds the current record with the block number in front of its KindLine.
 void slot_prefixed(int i, const char* const* rec, int block) {
@@ -43,7 +53,9 @@ int open_block(const char* const* rec, char letter) {
         return 0;
     }
     int n = g_block_count++;
-    g_block_table[n] = BlockEntry{letter, ++g_block_depth};
+    SourcePos opened;
+    read_record_header(rec[kHeader], opened);
+    g_block_table[n] = BlockEntry{letter, ++g_block_depth, opened};
     if (letter == kKindIf) {
         slot_prefixed(0, rec, n);
         slot_label(1, rec, "@", n, kSuffixIfBody);
@@ -77,7 +89,10 @@ int close_block(const char* const* rec, bool do_end) {
     g_block_depth--;
     g_block_table[i].open = 0;
     int n = 0;
-    if (open == kKindWhile) slot_jump(n++, rec, i, kSuffixLoop);
+    if (open == kKindWhile) {
+        slot_jump(n++, rec, i, kSuffixLoop);
+        jump_of_block(rec, i);
+    }
     if (do_end)
         slot_prefixed(n++, rec, i);
     else
@@ -93,6 +108,7 @@ int else_part(const char* const* rec) {
         return 0;
     }
     slot_jump(0, rec, i, kSuffixEnd);
+    jump_of_block(rec, i);
     slot_from_record(1, rec);
     slot_label(2, rec, "@", i, kSuffixElse);
     return 3;

@@ -7,8 +7,10 @@ error are compared with the ones the case names (message and line), and
 the object file is run in gpsim for a fixed number of instruction cycles:
 the mistake must misbehave the way the case says and the twin must work.
 Then the switches: TARSEL_CHECK=off prints nothing, =error fails the run
-and writes no object file, a `nocheck` comment silences its own line, and
-standard output and the object file are the same with the check on and off.
+and writes no object file, an empty value is the same as none, another value
+is named on standard error and taken as warn, a `nocheck` comment silences
+its own line, and standard output and the object file are the same with the
+check on and off.
 
     tests/check/check_gpsim.py TARSEL [NAME...]
 
@@ -390,6 +392,84 @@ fin:
          mistake=[['set 70 03', '71 == 03', '72 == 01', '73 == 00']],
          twin=[['set 70 03', '71 == 03', '72 == 00', '73 == 01']]),
 
+    Case('if_else_across_pages',
+         'An if with an else placed at 7FA runs over into page 1: the goto over '
+         'the else part (at 800, made by the "} else {" line) and the jump into the '
+         'else part both go with PCLATH 0 to page 0, where the landing strip counts '
+         'them in landed (72) and stops; done (73) is never set. Both are reported '
+         'at the line of the if. The twin places the statement wholly in page 0.',
+         HEAD_877 + '''#DEF x 70
+#DEF y 71
+#DEF landed 72
+#DEF done 73
+        goto start
+        nop                     ; the landing strip: a goto that loses its page lands here
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        landed++
+stop:
+        goto stop
+#ORG 7FA                        ;@mistake
+#ORG 7E0                        ;@twin
+start:
+        if ( x == #5 ) {        ;@finding ''' + page_wrong('0801', '1', '0') + ''' ;@finding ''' + page_wrong('0803', '1', '0') + '''
+            y = #1
+        } else {
+            y = #2
+        }
+        done++
+        bsf PCLATH.3            ;@mistake
+fin:
+        goto fin
+''',
+         mistake=[['set 70 05', 'set 71 00', '71 == 01', '72 == 01', '73 == 00'],
+                  ['set 70 03', 'set 71 00', '71 == 00', '72 == 01', '73 == 00']],
+         twin=[['set 70 05', 'set 71 00', '71 == 01', '72 == 00', '73 == 01'],
+               ['set 70 03', 'set 71 00', '71 == 02', '72 == 00', '73 == 01']]),
+
+    Case('while_jump_back_in_page1',
+         'A while that starts at 800 (a nop at 7FF before it) with PCLATH 0: its '
+         'jump back (made by the closing brace) goes to 000, which counts boots '
+         '(71) and goes to start again, and its way out lands in the landing strip '
+         '(landed, 72); done (73) is never set. Both jumps are reported at the '
+         'line of the while. The twin places the loop wholly in page 0.',
+         HEAD_877 + '''#DEF x 70
+#DEF boots 71
+#DEF landed 72
+#DEF done 73
+        boots++
+        goto start
+        nop                     ; the landing strip: a goto that loses its page lands here
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        landed++
+stop:
+        goto stop
+#ORG 7FF                        ;@mistake
+#ORG 7E0                        ;@twin
+start:
+        nop
+        while ( x != #0 ) {     ;@finding ''' + page_wrong('0806', '1', '0') + ''' ;@finding ''' + page_wrong('0800', '1', '0') + '''
+            x--
+        }
+        done++
+        bsf PCLATH.3            ;@mistake
+fin:
+        goto fin
+''',
+         mistake=[['set 70 03', 'set 71 00', '70 == 00', '71 == 04', '72 == 01', '73 == 00']],
+         twin=[['set 70 03', 'set 71 00', '70 == 00', '71 == 01', '72 == 00', '73 == 01']]),
+
     Case('table_over_256_words',
          'An addwf PCL table whose entries run over 0FF/100: entry 3 sits at 100, '
          'but PCL wraps to 00 and PCLATH stays 0, so the jump goes to 000 and the '
@@ -440,6 +520,29 @@ table:
 ''',
          mistake=[['set 70 00', 'set 71 00', '70 != 33']],
          twin=[['set 70 00', 'set 71 00', '70 == 33', '71 == 01']]),
+
+    Case('status_restored_on_one_path',
+         'STATUS written from W (a value the check cannot follow) on one path, '
+         'bank 1 selected for certain on the other: PORTB = #00 after the join '
+         'clears TRISB when x (70) is 0. The path of the unknown write hides '
+         'nothing: the known path selects bank 1. The twin goes back to bank 0 '
+         'before the join.',
+         HEAD_877 + '''#DEF x 70
+        btfsc x 0
+        goto restore
+        bsf STATUS.RP0
+        bcf STATUS.RP0          ;@twin
+        goto join
+restore:
+        movf x w
+        movwf STATUS
+join:
+        PORTB = #00             ;@finding ''' + bank_unknown('PORTB', '0/2', '1') + '''
+fin:
+        goto fin
+''',
+         mistake=[['set 70 00', '86 == 00'], ['set 70 01', '86 == FF']],
+         twin=[['set 70 00', '86 == FF'], ['set 70 01', '86 == FF']]),
 
     # ---- Right programs: no finding, and they work ----
 
@@ -595,6 +698,32 @@ far_sub:
         return
 ''',
          runs=[['set 71 00', '86 == 0F', '10D == 12', '06 == A5', '70 == 33', '71 == 01']]),
+
+    Case('table_before_labelled_subroutine',
+         'An addwf PCL table at 0FB whose entries fill 0FC-0FF, followed at 100 by '
+         'a subroutine of its own label (zero): the table ends before it, and '
+         'crosses no 256-word boundary. Index 3 gives 04, call zero gives 00.',
+         HEAD_877 + '''#DEF result 70
+#DEF other 71
+        movlw 3
+        call table
+        movwf result
+        movlw 9
+        call zero
+        movwf other
+fin:
+        goto fin
+#ORG 0FB
+table:
+        addwf PCL f
+        retlw #1
+        retlw #2
+        retlw #3
+        retlw #4
+zero:
+        retlw 0
+''',
+         runs=[['set 70 00', 'set 71 FF', '70 == 04', '71 == 00']]),
 
     Case('p16f84a_ram_from_bank1',
          'A 16F84A program that uses its RAM (0C-4F, seen from bank 1 at 8C-CF) '
@@ -763,22 +892,91 @@ fin:
 '''
 
 
+# The jumps a closing brace or an else line makes, in page 1 with PCLATH 0:
+# a nocheck comment on the line of the if or the while silences them, as
+# they are reported there.
+NOCHECK_IF_ELSE = HEAD_877 + """#DEF x 70
+        goto start
+#ORG 7FA
+start:
+        if ( x == #5 ) {        ; both jumps land in page 0: nocheck
+            x = #1
+        } else {
+            x = #2
+        }
+        bsf PCLATH.3
+fin:
+        goto fin
+"""
+NOCHECK_WHILE = HEAD_877 + """#DEF x 70
+        goto start
+#ORG 7FF
+start:
+        nop
+        while ( x != #0 ) {     ; nocheck: the loop in page 1 runs with PCLATH 0
+            x--
+        }
+        bsf PCLATH.3
+fin:
+        goto fin
+"""
+
+
 def check_nocheck(tarsel, folder):
     """A comment holding nocheck silences the findings of its own line and
     no other: TRISA and TRISC keep theirs, the if placed across 7FF/800
-    (its jump reported at its own line) says nothing."""
-    text = NOCHECK
-    comp = compile_source(tarsel, folder, text, 'p16f877a')
-    want = [(4, bank_wrong('TRISA', '1', '0')), (6, bank_wrong('TRISC', '1', '0'))]
-    got = findings_of(comp.stderr)
-    if sorted(got) != want:
-        return ['nocheck: findings differ\n  expected: %s\n  printed:  %s' % (want, got)]
-    # Without the comments every line is reported.
-    comp = compile_source(tarsel, folder, re.sub(r';.*nocheck.*', '', text), 'p16f877a')
-    lines = sorted(n for n, _ in findings_of(comp.stderr))
-    if lines != [4, 5, 6, 10]:
-        return ['nocheck: without the comments the findings are at lines %s, expected 4 5 6 10' % lines]
-    return []
+    (its jump reported at its own line) says nothing; nor do an if with an
+    else and a while whose brace and else jumps go wrong."""
+    problems = []
+    programs = [
+        (NOCHECK, [(4, bank_wrong('TRISA', '1', '0')), (6, bank_wrong('TRISC', '1', '0'))],
+         [(4, bank_wrong('TRISA', '1', '0')), (5, bank_wrong('TRISB', '1/3', '0')),
+          (6, bank_wrong('TRISC', '1', '0')), (10, page_wrong('0802', '1', '0'))]),
+        (NOCHECK_IF_ELSE, [], [(8, page_wrong('0801', '1', '0')), (8, page_wrong('0803', '1', '0'))]),
+        (NOCHECK_WHILE, [], [(9, page_wrong('0806', '1', '0')), (9, page_wrong('0800', '1', '0'))]),
+    ]
+    for n, (text, silenced, bare) in enumerate(programs, 1):
+        comp = compile_source(tarsel, folder, text, 'p16f877a')
+        got = findings_of(comp.stderr)
+        if sorted(got) != sorted(silenced):
+            problems.append('nocheck program %d: findings differ\n  expected: %s\n  printed:  %s' % (n, silenced, got))
+        # Without the comments every line is reported.
+        comp = compile_source(tarsel, folder, re.sub(r';.*nocheck.*', '', text), 'p16f877a')
+        got = findings_of(comp.stderr)
+        if sorted(got) != sorted(bare):
+            problems.append('nocheck program %d without the comments: findings differ\n  expected: %s\n'
+                            '  printed:  %s' % (n, bare, got))
+    return problems
+
+
+def check_modes(tarsel, folder):
+    """TARSEL_CHECK set but empty is the same as unset: the findings are
+    printed, the run succeeds and nothing else is said. Another value than
+    off, warn and error is named in one line on standard error and
+    otherwise taken as warn."""
+    problems = []
+    text, findings = variant(CASES[0].source, 'mistake')
+    unset = compile_source(tarsel, folder, text, 'p16f877a')
+    files = outputs(folder)
+    if findings_of(unset.stderr) != findings or unset.returncode != 0:
+        return ['TARSEL_CHECK unset: status %d, findings %s' % (unset.returncode, findings_of(unset.stderr))]
+    empty = compile_source(tarsel, folder, text, 'p16f877a', {'TARSEL_CHECK': ''})
+    if empty.returncode != 0 or empty.stderr != unset.stderr or empty.stdout != unset.stdout:
+        problems.append('TARSEL_CHECK= (empty): status %d, standard error %r' % (empty.returncode, empty.stderr[:300]))
+    if outputs(folder) != files:
+        problems.append('TARSEL_CHECK= (empty): the object or debug file differs from the one without it')
+    loud = compile_source(tarsel, folder, text, 'p16f877a', {'TARSEL_CHECK': 'loud'})
+    lines = loud.stderr.decode('utf-8', 'replace').splitlines()
+    others = [l for l in lines if l not in unset.stderr.decode('utf-8', 'replace').splitlines()]
+    if len(others) != 1 or 'loud' not in others[0]:
+        problems.append('TARSEL_CHECK=loud: expected one line naming the value besides the findings, got %s' % others)
+    if findings_of('\n'.join(l for l in lines if l not in others).encode('utf-8')) != findings:
+        problems.append('TARSEL_CHECK=loud: the findings differ from those of warn: %s' % lines)
+    if loud.returncode != 0 or loud.stdout != unset.stdout:
+        problems.append('TARSEL_CHECK=loud: status %d or standard output differs from warn' % loud.returncode)
+    if outputs(folder) != files:
+        problems.append('TARSEL_CHECK=loud: the object or debug file differs from the one of warn')
+    return problems
 
 
 def check_listings(tarsel, folder):
@@ -815,7 +1013,8 @@ def main():
                     passed += 1
                     print('ok %s (%s)' % (case.name, which))
         if not only:
-            for name, test in (('nocheck', check_nocheck), ('listings', check_listings)):
+            switches = (('nocheck', check_nocheck), ('modes', check_modes), ('listings', check_listings))
+            for name, test in switches:
                 problems = test(tarsel, folder)
                 for p in problems:
                     print('FAIL: ' + p)

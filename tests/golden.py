@@ -21,7 +21,9 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
   === stdout            the expected standard output, written as UTF-8; it is
                         compared after conversion to code page 932
   === stderr            the expected standard error (the reasons of file
-                        errors); without this section it must be empty
+                        errors, the findings of the check of banks and
+                        pages), written and compared as stdout is; without
+                        this section it must be empty
   === status            the expected exit status
   === obj NAME          the expected content of an object file
   === noobj NAME        the object file must not exist
@@ -111,7 +113,7 @@ def main():
                 text = eval(body) if 'py' in head[1:] else body
                 expect_out = text.encode() if utf8 else cp932(text)
             elif kind == 'stderr':
-                expect_err = body.encode()
+                expect_err = body.encode() if utf8 else cp932(body)
             elif kind == 'status':
                 expect_status = int(body.strip())
             elif kind == 'obj':
@@ -136,7 +138,7 @@ def main():
         if run.stderr != expect_err:
             ok = False
             print('FAIL: standard error differs\n--- expected\n%s--- actual\n%s---'
-                  % (expect_err.decode(), run.stderr.decode(errors='replace')))
+                  % (expect_err.decode(errors='replace'), run.stderr.decode(errors='replace')))
         for name, body in objs:
             path = os.path.join(tmp, name)
             if not os.path.exists(path):
@@ -164,7 +166,7 @@ def rewrite(case, run):
         out += '=== ' + ' '.join(head) + '\n' + body
     out += '=== stdout\n' + run.stdout.decode('cp932')
     if run.stderr:
-        out += '=== stderr\n' + run.stderr.decode()
+        out += '=== stderr\n' + run.stderr.decode('cp932')
     out += '=== status\n%d\n' % run.returncode
     with open(case, 'w', encoding='utf-8', newline='') as f:
         f.write(out)

@@ -29,6 +29,13 @@ const PseudoRow* find_pseudo(const char* word, size_t n) {
     return nullptr;
 }
 
-const PseudoRow* find_pseudo(const char* word) { return find_pseudo(word, strlen(word)); }
+// Asked for the first word of every line: a word whose first letter starts
+// no row is turned away before it is measured or compared.
+const PseudoRow* find_pseudo(const char* word) {
+    char first = static_cast<char>(word[0] | 0x20);
+    for (const PseudoRow& row : kPseudos)
+        if (first == row.name[0] && same_word(word, row.name)) return &row;
+    return nullptr;
+}
 
 const PseudoRow& pseudo_row(PseudoId id) { return kPseudos[id]; }

@@ -482,12 +482,12 @@ void check_bank(int a, const State& s) {
 // The jump of a closing brace or an else is reported at its if or while.
 void check_page(int a, const State& s) {
     const PlacedWord& p = g_placed[a];
-    if (line_marks(p.pos) & kMarkSilenced) return;
-    SourcePos at = jump_finding_line(p.pos);
     if (g_run.maxromsize <= kPageWords || p.value < 0) return;
     int page = p.value / kPageWords;
     unsigned pages = selected_pages(s.rel);
     if (!(pages & ~(1u << page))) return;
+    if (line_marks(p.pos) & kMarkSilenced) return;
+    SourcePos at = jump_finding_line(p.pos);
     char name[kMessageSize], expected[8], found[32];
     address_name(p.value, name, sizeof name);
     snprintf(expected, sizeof expected, "%d", page);

@@ -291,9 +291,10 @@ void handle_hash(const char* w) {
 // A pseudo-instruction (assemble/pseudo.h): the first word of a line, when
 // no definition took its name.
 bool start_pseudo(const char* w) {
+    if (g_r.i != 1) return false;
     const PseudoRow* row = find_pseudo(w);
     SymbolRecord s;
-    if (!row || g_r.i != 1 || find_unreserved_symbol(w, s) == kSymbolFound) return false;
+    if (!row || find_unreserved_symbol(w, s) == kSymbolFound) return false;
     g_r.pseudo = row;
     write_token(w);
     g_r.after_mnemonic = g_r.count;

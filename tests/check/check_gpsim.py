@@ -113,6 +113,27 @@ HEAD_84 = '''#INCLUDE devices/p16f84a.src
 '''
 
 
+# Variables and a strip of nops at 001 that counts in landed (72) the gotos
+# that lost their page and came down in page 0; the program starts at start.
+LANDING_STRIP = '''#DEF x 70
+#DEF y 71
+#DEF landed 72
+#DEF done 73
+        goto start
+        nop                     ; the landing strip: a goto that loses its page lands here
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        landed++
+stop:
+        goto stop
+'''
+
+
 class Case:
     def __init__(self, name, about, source, mistake=None, twin=None, runs=None, device='p16f877a', cycles=2000):
         self.name, self.about, self.source, self.device, self.cycles = name, about, source, device, cycles
@@ -362,23 +383,7 @@ fin:
          'with PCLATH 0 to page 0, to the landing strip (landed, 72), after the '
          'loop counted y (71) up; done (73) is never set. The back jump into page 0 '
          'is right. The twin places the loop wholly in page 0.',
-         HEAD_877 + '''#DEF x 70
-#DEF y 71
-#DEF landed 72
-#DEF done 73
-        goto start
-        nop                     ; the landing strip: a goto that loses its page lands here
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        landed++
-stop:
-        goto stop
-#ORG 7FC                        ;@mistake
+         HEAD_877 + LANDING_STRIP + '''#ORG 7FC                        ;@mistake
 #ORG 7E0                        ;@twin
 start:
         while ( x != #0 ) {     ;@finding ''' + page_wrong('0803', '1', '0') + '''
@@ -398,23 +403,7 @@ fin:
          'else part both go with PCLATH 0 to page 0, where the landing strip counts '
          'them in landed (72) and stops; done (73) is never set. Both are reported '
          'at the line of the if. The twin places the statement wholly in page 0.',
-         HEAD_877 + '''#DEF x 70
-#DEF y 71
-#DEF landed 72
-#DEF done 73
-        goto start
-        nop                     ; the landing strip: a goto that loses its page lands here
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        landed++
-stop:
-        goto stop
-#ORG 7FA                        ;@mistake
+         HEAD_877 + LANDING_STRIP + '''#ORG 7FA                        ;@mistake
 #ORG 7E0                        ;@twin
 start:
         if ( x == #5 ) {        ;@finding ''' + page_wrong('0801', '1', '0') + ''' ;@finding ''' + page_wrong('0803', '1', '0') + '''

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/file_table.h"
@@ -40,6 +41,31 @@ std::string search(const char* name) {
     return path;
 }
 
+// Each place the search looks in, in the order it looks: the name as
+// written (the working directory), the main file's folder, the folders of
+// TARSEL_INCLUDE in their order, the device directory. The folders are
+// relative to the working directory the case runs in.
+struct Place {
+    const char* name;
+    const char* dir;  // "" for the working directory itself
+};
+constexpr Place kPlaces[] = {
+    {"working directory", ""}, {"main file's folder", "proj"}, {"first TARSEL_INCLUDE folder", "lib1"},
+    {"second TARSEL_INCLUDE folder", "lib2"}, {"device directory", "dev"},
+};
+
+std::string read_all(const char* path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs in a folder of its own and returns to the old working directory.
+struct InFolder {
+    fs::path old = fs::current_path();
+    explicit InFolder(const fs::path& to) { fs::current_path(to); }
+    ~InFolder() { fs::current_path(old); }
+};
+
 }  // namespace
 
 TEST(IncludeSearch, Steps) {
@@ -64,6 +90,35 @@ TEST(IncludeSearch, Steps) {
         EXPECT_EQ(search(c.name.c_str()), c.found) << c.name << " with " << c.include_path;
         if (c.found.empty()) {
             EXPECT_EQ(errno, ENOENT) << c.name;
+        }
+    }
+    unsetenv("TARSEL_INCLUDE");
+    unsetenv("TARSEL_DEVICE_DIR");
+}
+
+// For every pair of places a file of the same name lies in both, each with
+// a text of its own; the search opens the one of the earlier place. Names
+// with a folder part ("sub/x.inc") are searched the same way.
+TEST(IncludeSearch, EarlierPlaceWins) {
+    for (const char* name : {"x.inc", "sub/x.inc"}) {
+        for (size_t first = 0; first < std::size(kPlaces); first++) {
+            for (size_t second = first + 1; second < std::size(kPlaces); second++) {
+                Folder folder;
+                InFolder in(folder.root);
+                for (size_t k : {first, second}) {
+                    fs::path file = fs::path(kPlaces[k].dir) / name;
+                    fs::create_directories(file.parent_path().empty() ? "." : file.parent_path());
+                    std::ofstream(file) << kPlaces[k].name << "\n";
+                }
+                file_table_reset();
+                file_table_add("proj/main.src");
+                setenv("TARSEL_INCLUDE", "lib1:lib2", 1);
+                setenv("TARSEL_DEVICE_DIR", "dev", 1);
+                std::string path = search(name);
+                EXPECT_EQ(read_all(path.c_str()), std::string(kPlaces[first].name) + "\n")
+                    << name << " in the " << kPlaces[first].name << " and the " << kPlaces[second].name
+                    << ": opened " << path;
+            }
         }
     }
     unsetenv("TARSEL_INCLUDE");

@@ -68,13 +68,13 @@ class Folder:
         return [t for pattern in ('.*.obj.*', '.*.cod.*')
                 for t in glob.glob(os.path.join(self.path, '**', pattern), recursive=True)]
 
-    def run(self, args, strace=None, **kw):
-        cmd, env = [TARSEL] + args, None
+    def run(self, args, strace=None, env=(), **kw):
+        cmd, environ = [TARSEL] + args, dict(os.environ, **dict(env))
         if strace:
             cmd = [STRACE, '-qq', '-o', '/dev/null', '-f'] + strace + cmd
             # The leak checker of a sanitizer build cannot work under ptrace.
-            env = dict(os.environ, ASAN_OPTIONS='detect_leaks=0')
-        return subprocess.run(cmd, cwd=self.path, capture_output=True, timeout=60, env=env, **kw)
+            environ['ASAN_OPTIONS'] = 'detect_leaks=0'
+        return subprocess.run(cmd, cwd=self.path, capture_output=True, timeout=60, env=environ, **kw)
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
@@ -285,6 +285,85 @@ def test_symlinks():
     return problems
 
 
+def snapshot(folder):
+    """Every entry under the folder: a link's target, a file's bytes."""
+    seen = {}
+    for top, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            full = os.path.join(top, name)
+            rel = os.path.relpath(full, folder)
+            if os.path.islink(full):
+                seen[rel] = ('link', os.readlink(full))
+            elif os.path.isfile(full):
+                with open(full, 'rb') as fh:
+                    seen[rel] = ('file', fh.read())
+    return seen
+
+
+def system_link_limit(folder):
+    """How many symbolic links in a row the system follows when it opens a
+    name: the longest chain that still reaches its file."""
+    real = os.path.join(folder, 'real')
+    with open(real, 'w'):
+        pass
+    prev, n = 'real', 0
+    while n < 1000:
+        os.symlink(prev, os.path.join(folder, 'l%d' % (n + 1)))
+        try:
+            os.stat(os.path.join(folder, 'l%d' % (n + 1)))
+        except OSError:
+            return n
+        prev, n = 'l%d' % (n + 1), n + 1
+    raise AssertionError('the system follows a chain of 1000 symbolic links')
+
+
+def test_symlink_chain_limit():
+    """An object-file name behind as many links as the system follows is
+    followed to its file, which is replaced while every link stays; one
+    link more is refused with the system's reason, and nothing is written,
+    replaced or removed."""
+    probe = tempfile.mkdtemp(prefix='tarsel-io-')
+    try:
+        limit = system_link_limit(probe)
+    finally:
+        shutil.rmtree(probe, ignore_errors=True)
+    problems = []
+    text = program(3)
+    # links in the chain, whether the run follows them
+    for links, followed in ((limit, True), (limit + 1, False)):
+        label = '[%d links] ' % links
+        f = Folder({'p.src': text, 'out/real.hex': OLD})
+        try:
+            # p.obj -> chain/l2 -> l3 -> ... -> l<links> -> ../out/real.hex
+            os.makedirs(f.file('chain'))
+            os.symlink('chain/l2', f.file('p.obj'))
+            for k in range(2, links):
+                os.symlink('l%d' % (k + 1), f.file('chain/l%d' % k))
+            os.symlink('../out/real.hex', f.file('chain/l%d' % links))
+            names = ['p.obj'] + ['chain/l%d' % k for k in range(2, links + 1)]
+            before = snapshot(f.path)
+            run = f.run(['p.src'])
+            after = snapshot(f.path)
+            expect(run.returncode == (0 if followed else 1), label + 'exit %d' % run.returncode, problems)
+            expect(all(after.get(n) == before[n] for n in names), label + 'a link of the chain changed', problems)
+            if followed:
+                expect(run.stdout == b'' and run.stderr == b'', label + 'output %r %r' % (run.stdout, run.stderr),
+                       problems)
+                expect(f.read('out/real.hex') == new_object(text), label + 'the file at the end was not replaced',
+                       problems)
+                expect(set(after) - set(before) == {'p.cod'}, label + 'new entries %s'
+                       % sorted(set(after) - set(before)), problems)
+            else:
+                expect(run.stdout == WRITE_FAIL, label + 'stdout %r' % run.stdout, problems)
+                expect(run.stderr == b'tarsel: p.obj: Too many levels of symbolic links\n',
+                       label + 'stderr %r' % run.stderr, problems)
+                expect(after == before, label + 'files touched: %s' % sorted(
+                    n for n in set(before) | set(after) if before.get(n) != after.get(n)), problems)
+        finally:
+            f.remove()
+    return problems
+
+
 def test_devices_written_in_place():
     """/dev/null behind a link and a FIFO are written as they are, never
     replaced nor removed, also by a failed run."""
@@ -347,18 +426,38 @@ def test_kill_at_each_step():
 
 
 def test_interrupted():
-    """Ctrl-C, SIGTERM or SIGHUP (injected by strace) while the temporary
-    file exists: the run ends by that signal, as without a handler, after
-    removing the temporary file; the old object file stays whole."""
+    """Ctrl-C, SIGTERM, SIGHUP or SIGPIPE (injected by strace) while the
+    temporary file exists: the run ends by that signal, as without a handler,
+    after removing the temporary file; the old object file stays whole.
+    A signal the caller ignores (as nohup does with SIGHUP) stays ignored
+    for the whole run: sent at every system call, it changes nothing, and
+    the run puts the complete object and debug files in place."""
     problems = []
-    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    date = {'SOURCE_DATE_EPOCH': '0'}  # the same debug file in every run
+    f = Folder({'p.src': SHORT})
+    try:
+        assert f.run(['p.src'], env=date).returncode == 0
+        whole = (f.read('p.obj'), f.read('p.cod'))
+    finally:
+        f.remove()
+    # The signal, whether the caller ignores it, the system calls it is sent at.
+    cases = [(sig, ignored, 'all' if ignored else 'fchmod')
+             for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE) for ignored in (False, True)]
+    for sig, ignored, syscalls in cases:
+        label = '[%s%s at %s] ' % (sig.name, ' ignored' if ignored else '', syscalls)
         f = Folder({'p.src': SHORT, 'p.obj': OLD})
         try:
-            opts = ['-e', 'trace=fchmod', '-e', 'inject=fchmod:signal=%s' % sig.name]
-            run = f.run(['p.src'], strace=opts)
-            expect(run.returncode == -sig, '%s: exit %d' % (sig.name, run.returncode), problems)
-            expect(f.read('p.obj') == OLD, '%s: the old object file changed' % sig.name, problems)
-            expect(not f.temps(), '%s: temporary files left' % sig.name, problems)
+            opts = ['-e', 'trace=' + syscalls, '-e', 'inject=%s:signal=%s' % (syscalls, sig.name)]
+            disposition = signal.SIG_IGN if ignored else signal.SIG_DFL
+            run = f.run(['p.src'], strace=opts, env=date, preexec_fn=lambda: signal.signal(sig, disposition))
+            if ignored:
+                expect(run.returncode == 0 and run.stdout == b'' and run.stderr == b'',
+                       label + 'exit %d, %r %r' % (run.returncode, run.stdout, run.stderr), problems)
+                expect((f.read('p.obj'), f.read('p.cod')) == whole, label + 'not the complete new files', problems)
+            else:
+                expect(run.returncode == -sig, label + 'exit %d' % run.returncode, problems)
+                expect(f.read('p.obj') == OLD, label + 'the old object file changed', problems)
+            expect(not f.temps(), label + 'temporary files left: %s' % f.temps(), problems)
         finally:
             f.remove()
     return problems
@@ -443,12 +542,14 @@ def test_concurrent_compiles():
 def main():
     tests = [('stdout on /dev/full', test_stdout_full), ('stdout a closed pipe', test_stdout_closed_pipe),
              ('permissions kept', test_permissions_kept), ('symbolic links', test_symlinks),
+             ('a chain of symbolic links at the system\'s limit', test_symlink_chain_limit),
              ('devices and FIFOs in place', test_devices_written_in_place),
              ('kill loop', test_kill_loop), ('concurrent compiles', test_concurrent_compiles)]
     if STRACE:
         tests = [('injected: ' + c.name, lambda c=c: run_injected(c)) for c in INJECTED] + tests
         tests.append(('killed at each step of the writing', test_kill_at_each_step))
-        tests.append(('interrupted while the temporary file exists', test_interrupted))
+        tests.append(('interrupted while the temporary file exists, unless the signal is ignored',
+                      test_interrupted))
     else:
         print('strace not found: the injected faults are skipped (tools/test-all installs it)')
     passed = failed = 0

@@ -7,6 +7,7 @@
 #include "assemble/opcodes.h"
 #include "assemble/pseudo.h"
 #include "base/arena.h"
+#include "base/run_state.h"
 #include "base/text.h"
 #include "codegen/codegen.h"
 #include "forms/header.h"
@@ -58,6 +59,12 @@ struct IncDecSweep {
     uint32_t label[kIndexSlots];
     uint32_t end;  // the end of the stream
     char z_bit[32];
+    // The program words as pass 11 will place them: the address of the next
+    // word (behind the last one once the sweep is through), and the first
+    // word line with its address.
+    int address;
+    uint32_t first_word;
+    int first_address;
 };
 
 IncDecSweep& g_sweep = work_buffer<IncDecSweep>();
@@ -97,13 +104,31 @@ void note_label(uint32_t at, LazyWords& w) {
 // The line that places the label of that name; 0 when there is none.
 uint32_t find_placed(Word name) { return name.n ? label_slot(name) : 0; }
 
-// Collects the pairs and the labels, line by line, as the sweep meets them.
+// Counts the line's program word as pass 11 does: a marker line and a
+// directive take none, "#org" moves the address, every other line takes one.
+void count_word(uint32_t at, const char* line, LazyWords& w) {
+    const char* first = line + strspn(line, " \t");
+    if (*first == kMarker) return;
+    if (*first == '#') {
+        if (is_any_case(word(w, 0), "#org")) g_sweep.address = leading_value(word(w, 1).p);
+        return;
+    }
+    if (!g_sweep.first_word) {
+        g_sweep.first_word = at;
+        g_sweep.first_address = g_sweep.address;
+    }
+    g_sweep.address++;
+}
+
+// Collects the pairs, the labels and the program's extent, line by line, as
+// the sweep meets them.
 void collect_line(uint32_t at) {
     const char* line = line_at(at);
-    if (line[0] == '#') {
+    {
         LazyWords w;
         start_words(line, w);
-        if (is_any_case(word(w, 0), "#lbl")) note_label(at, w);
+        count_word(at, line, w);
+        if (line[0] == '#' && is_any_case(word(w, 0), "#lbl")) note_label(at, w);
     }
     IncDec& open = g_sweep.open;
     if (!open.open && !may_open(line)) return;
@@ -141,12 +166,13 @@ bool is_group_header(const char* line) {
     return n >= 2 && line[n - 2] != ' ';
 }
 
-constexpr uint32_t kNoLine = 0;  // the stream never starts at offset 0
+constexpr uint32_t kNoLine = 0;            // the stream never starts at offset 0
+constexpr uint32_t kPastEnd = 0xFFFFFFFF;  // behind the program's last word
 
 // The first line at or after `at` that occupies a program word, passing over
 // group headers, labels, markers and the directives that place no word.
-// kNoLine at the end of the stream and at "#org" or any other directive,
-// where the path is not followed.
+// kPastEnd at the end of the stream; kNoLine at "#org" or any other
+// directive, where the path is not followed.
 uint32_t word_line_from(uint32_t at) {
     for (; at < g_sweep.end; at = next_line(at)) {
         const char* line = line_at(at);
@@ -158,7 +184,7 @@ uint32_t word_line_from(uint32_t at) {
         if (!is_any_case(d, "#lbl") && !is_any_case(d, "#dat") && !is_any_case(d, "#cnf") && !is_any_case(d, "#print"))
             return kNoLine;
     }
-    return kNoLine;
+    return kPastEnd;
 }
 
 uint32_t word_line_after(uint32_t at) { return word_line_from(next_line(at)); }
@@ -239,43 +265,70 @@ ZUse z_use(uint32_t at) {
     }
 }
 
-// The walk over the paths from one pair: the lines already looked at, and
-// how many more it may look at. Where it runs out (a long path), the answer
-// is no.
-constexpr int kWalkLines = 64;
+// The walk over the paths from one pair: the pair's first line and the
+// word lines already looked at. It looks at no more than kWalkLines word
+// lines; where the paths need more, the answer is no.
+constexpr int kWalkLines = 62;
 struct ZWalk {
+    uint32_t pair;
     int seen;
     uint32_t line[kWalkLines];
 };
 
-// Notes a line; false when the walk has been there before. A path that comes
-// back to a line it has passed reads nothing new: going round the loop again
-// reads Z only where the first round already did.
-bool first_visit(ZWalk& walk, uint32_t at) {
+enum Visit { kNew, kSeenBefore, kNoRoom };
+
+// Notes a line. A path that comes back to a line it has passed (the pair's
+// first line included) reads nothing new: going round the loop again reads Z
+// only where the first round already did.
+Visit visit(ZWalk& walk, uint32_t at) {
+    if (at == walk.pair) return kSeenBefore;
     for (int k = 0; k < walk.seen; k++)
-        if (walk.line[k] == at) return false;
-    if (walk.seen == kWalkLines) return true;  // the caller stops at the limit
+        if (walk.line[k] == at) return kSeenBefore;
+    if (walk.seen == kWalkLines) return kNoRoom;
     walk.line[walk.seen++] = at;
-    return true;
+    return kNew;
+}
+
+bool z_dead_from(uint32_t at, ZWalk& walk);
+
+// Whether Z is dead on both paths of the skip at `skip` (an instruction
+// that may skip, or the second line of a pair): the next word, and the one
+// after it.
+bool z_dead_both(uint32_t skip, ZWalk& walk) {
+    uint32_t next = word_line_after(skip);
+    if (next == kNoLine) return false;
+    // The skip is the program's last word: both of its paths run into
+    // unprogrammed words, which write Z, when memory holds two more words;
+    // otherwise one goes on at address 0, and the walk gives up.
+    if (next == kPastEnd) return g_sweep.address + 1 < g_run.maxromsize;
+    return z_dead_from(next, walk) && z_dead_from(word_line_after(next), walk);
 }
 
 // Whether, on every path from the word line at `at`, Z is written before
 // anything reads it.
 bool z_dead_from(uint32_t at, ZWalk& walk) {
     for (;;) {
+        if (at == kPastEnd) {
+            // Behind the program's last word: unprogrammed words (3FFF,
+            // "addlw FF") set Z. Behind the last word of memory execution
+            // goes on at address 0, at the first word line when the program
+            // places it there.
+            if (g_sweep.address < g_run.maxromsize || !g_sweep.first_word || g_sweep.first_address != 0) return true;
+            at = g_sweep.first_word;
+        }
         if (at == kNoLine) return false;
-        if (!first_visit(walk, at)) return true;
-        if (walk.seen == kWalkLines) return false;
+        switch (visit(walk, at)) {
+        case kSeenBefore: return true;
+        case kNoRoom: return false;
+        case kNew: break;
+        }
         switch (z_use(at)) {
         case kZWritten: return true;
         case kZUntouched: at = word_line_after(at); break;
         case kZSkip: {
             // A pair that may be rewritten skips from its second line.
             const Candidate* pair = candidate_at(at);
-            uint32_t next = word_line_after(pair ? pair->second : at);
-            if (next == kNoLine || !z_dead_from(next, walk)) return false;
-            at = word_line_after(next);
-            break;
+            return z_dead_both(pair ? pair->second : at, walk);
         }
         case kZJump: {
             LazyWords w;
@@ -294,10 +347,9 @@ bool z_dead_from(uint32_t at, ZWalk& walk) {
 // an earlier instruction.
 bool z_dead_after(const Candidate& c) {
     ZWalk walk;
+    walk.pair = c.first;
     walk.seen = 0;
-    first_visit(walk, c.first);
-    uint32_t next = word_line_after(c.second);
-    return next != kNoLine && z_dead_from(next, walk) && z_dead_from(word_line_after(next), walk);
+    return z_dead_both(c.second, walk);
 }
 
 void rewrite(const Candidate& c) {
@@ -321,6 +373,9 @@ void peephole_incdec(uint32_t start, uint32_t end) {
     g_sweep.candidates = 0;
     g_sweep.placed = 0;
     g_sweep.end = end;
+    g_sweep.address = 0;
+    g_sweep.first_word = kNoLine;
+    g_sweep.first_address = 0;
     memset(g_sweep.label, 0, sizeof g_sweep.label);
     uint32_t at = start;
     while (at < end) {

@@ -7,6 +7,7 @@
 
 #include "base/arena.h"
 #include "base/pass.h"
+#include "base/run_state.h"
 #include "codegen/codegen.h"
 #include "optimize/optimize.h"
 
@@ -18,11 +19,12 @@ char g_buf[kMaxGroupLines][kLineBufferSize];
 // {"=", line} is a passed-on statement (count 0, one line).
 using Group = std::vector<std::string>;
 
-// Runs pass 10 over the groups (with STATUS at 3, Z at bit 2) and returns
-// the even stream, one line per entry, without the ten blanks of room and
-// the line feed.
-std::vector<std::string> run_pass10(const std::vector<Group>& groups) {
+// Runs pass 10 over the groups (with STATUS at 3, Z at bit 2, a program
+// memory of rom_words words) and returns the even stream, one line per
+// entry, without the ten blanks of room and the line feed.
+std::vector<std::string> run_pass10(const std::vector<Group>& groups, int rom_words = 1024) {
     g_status_bits = StatusBits{3, 2, 0, 5};
+    g_run.maxromsize = rom_words;
     set_current_pass_for_test(10);
     stream_reset(g_even_stream);
     pass10_prepare();
@@ -64,9 +66,9 @@ std::vector<std::string> run_pass10(const std::vector<Group>& groups) {
 }
 
 // Only the instruction lines, headers left out.
-std::vector<std::string> lines_of(const std::vector<Group>& groups) {
+std::vector<std::string> lines_of(const std::vector<Group>& groups, int rom_words = 1024) {
     std::vector<std::string> out;
-    for (const std::string& l : run_pass10(groups))
+    for (const std::string& l : run_pass10(groups, rom_words))
         if (l.rfind("H ", 0) != 0) out.push_back(l);
     return out;
 }
@@ -140,26 +142,50 @@ TEST(Pass10, IncrementAndTest) {
               (std::vector<std::string>{"incf %0020 #1", "incf %0021 #1", "btfss %0003.2", "clrw", "clrw"}));
 }
 
+namespace {
+
 // incfsz/decfsz skip as incf/decf and btfss on Z did but leave Z as it was:
 // the pair is rewritten only where no path from it reads Z before an
-// instruction writes it. Each case is one group that starts with the pair
-// "incf %0020 #1" / "btfss %0003.2"; the rest are the paths after it.
+// instruction writes it. Each case is the lines `before`, then the pair
+// "incf %0020 #1" / "btfss %0003.2" after the label "top", then the paths
+// after it (`rest`), all in one group, in a program memory of rom_words
+// words. The answer is whether the pair was rewritten; the two lines of the
+// pair must change together.
+using Lines = std::vector<std::string>;
+
+struct PairCase {
+    const char* what;
+    Lines rest;
+    bool rewritten;
+    Lines before = {};
+    int rom_words = 1024;
+};
+
+void expect_pair(const PairCase& c) {
+    Group g = c.before;
+    g.insert(g.end(), {"#lbl top", "incf %0020 #1", "btfss %0003.2"});
+    g.insert(g.end(), c.rest.begin(), c.rest.end());
+    Lines out = lines_of({g}, c.rom_words);
+    size_t at = c.before.size() + 1;
+    EXPECT_EQ(out[at], c.rewritten ? "incfsz %0020 #1" : "incf %0020 #1") << c.what;
+    EXPECT_EQ(out[at + 1], c.rewritten ? M13 : "btfss %0003.2") << c.what;
+}
+
+// n copies of a line.
+Lines repeat(int n, const std::string& line) { return Lines(n, line); }
+
+Lines operator+(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
 TEST(Pass10, IncrementAndTestOnlyWhereZIsDead) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> rest;
-        bool rewritten;
-    };
-    std::vector<std::string> long_path(70, "nop");
-    long_path.insert(long_path.begin(), "goto L");
-    long_path.insert(long_path.end(), {"clrw", "#lbl L", "clrw"});
-    const Case cases[] = {
+    const PairCase cases[] = {
         {"both paths write Z", {"goto _001_dN", "movf %0021 #0", "#lbl _001_dN", "clrf %0022"}, true},
         {"a loop back to the pair", {"goto top", "clrw"}, true},
         {"an endless loop reads nothing", {"goto fin", "movlw #01", "#lbl fin", "goto fin"}, true},
-        {"a skip on C: both of its paths write Z",
-         {"goto L", "btfsc %0003.0", "clrw", "clrf %0021", "#lbl L", "addlw #01"},
-         true},
         {"bank bit set, then Z written", {"goto L", "bsf %0003.5", "clrw", "#lbl L", "bcf %0003.2"}, true},
         {"a page selected (a bit of PCLATH), then Z written",
          {"goto L", "pagesel far", "clrw", "#lbl L", "pagesel far", "clrw"},
@@ -170,24 +196,132 @@ TEST(Pass10, IncrementAndTestOnlyWhereZIsDead) {
         {"Z tested as two operands", {"goto L", "btfsc %0003 #0002", "nop", "#lbl L", "clrw"}, false},
         {"STATUS read whole at the target", {"goto L", "clrw", "#lbl L", "movf %0003 #0"}, false},
         {"a bank-1 mirror of STATUS", {"goto L", "clrw", "#lbl L", "swapf %0083 #0"}, false},
-        {"INDF may be STATUS", {"goto L", "clrw", "#lbl L", "movf %0000 #0"}, false},
         {"a call on the way", {"goto L", "call sub", "#lbl L", "clrw", "#lbl sub", "clrw"}, false},
         {"a return on the way", {"goto L", "clrw", "#lbl L", "return"}, false},
         {"a local label is not followed", {"goto 1f", "clrw", "#lbl 1", "clrw"}, false},
-        {"the end of the program", {"goto L", "clrw", "#lbl L", "nop"}, false},
-        {"a path too long to follow", long_path, false},
         {"an if's exit falls back to its else part",
          {"goto _003_iN", "clrw", "#lbl _003_eL", "btfss %0003.2", "nop", "#lbl _003_bR", "clrw"},
          false},
         {"an if's exit falls back to its end", {"goto _004_iN", "clrw", "#lbl _004_bR", "clrf %0021"}, true},
     };
-    for (const Case& c : cases) {
-        Group g = {"#lbl top", "incf %0020 #1", "btfss %0003.2"};
-        g.insert(g.end(), c.rest.begin(), c.rest.end());
-        std::vector<std::string> out = lines_of({g});
-        EXPECT_EQ(out[1], c.rewritten ? "incfsz %0020 #1" : "incf %0020 #1") << c.what;
-        EXPECT_EQ(out[2], c.rewritten ? M13 : "btfss %0003.2") << c.what;
-    }
+    for (const PairCase& c : cases) expect_pair(c);
+}
+
+// A skip has two paths, the next word and the one after it, and Z must be
+// dead on both: the pair's own two, and those of every skip on the way (a
+// test of a bit other than Z, another pair that may be rewritten).
+TEST(Pass10, IncrementAndTestFollowsBothPathsOfEverySkip) {
+    // The pair's not-skipped path is "goto L"; L starts the lines given.
+    auto at_l = [](Lines l) { return Lines{"goto L", "clrw", "#lbl L"} + l; };
+    const PairCase cases[] = {
+        {"the pair's next word writes Z, the skipped path reads it", {"clrw", "btfsc %0003.2", "nop", "clrw"}, false},
+        {"the pair's next word reads Z, the skipped path writes it", {"btfsc %0003.2", "clrw", "clrw"}, false},
+        {"a skip on C: both of its paths write Z", at_l({"btfsc %0003.0", "clrw", "clrf %0021"}), true},
+        {"a skip on C whose next word reads Z", at_l({"btfsc %0003.0", "movf %0003 #0", "clrw"}), false},
+        {"a skip on C whose next word jumps to a read of Z",
+         at_l({"btfsc %0003.0", "goto M", "clrw", "#lbl M", "btfss %0003.2", "nop", "clrw"}), false},
+        {"a skip on C whose next word writes Z and whose skipped path reads it",
+         at_l({"btfsc %0003.0", "clrw", "btfsc %0003.2", "nop", "clrw"}), false},
+        {"a skip on C whose next word jumps past a write, the skipped path writing",
+         at_l({"btfss %0003.0", "goto M", "clrw", "#lbl M", "clrf %0021"}), true},
+        {"nested skips, every path writing Z", at_l({"btfsc %0003.0", "btfss %0021.1", "clrw", "clrf %0021"}), true},
+        {"nested skips, the inner skipped path reading Z",
+         at_l({"btfsc %0003.0", "btfss %0021.1", "clrw", "btfsc %0003.2", "nop", "clrw"}), false},
+        {"nested skips, the outer skipped path jumping to a read of Z",
+         at_l({"btfsc %0003.0", "btfss %0021.1", "goto M", "clrw", "#lbl M", "rlf %0003 #0"}), false},
+        {"a counting skip (decfsz) on the way, both paths writing Z", at_l({"decfsz %0021 #1", "clrw", "clrf %0021"}),
+         true},
+        {"a counting skip (incfsz) whose skipped path reads Z",
+         at_l({"incfsz %0021 #1", "clrw", "btfss %0003.2", "nop", "clrw"}), false},
+        {"another pair on the way whose skipped path reads Z",
+         at_l({"decf %0021 #1", "btfss %0003.2", "goto M", "btfsc %0003.2", "nop", "#lbl M", "clrw"}), false},
+        {"a skip as the program's last word", at_l({"btfsc %0003.0"}), true},
+    };
+    for (const PairCase& c : cases) expect_pair(c);
+}
+
+// INDF is the register FSR points at, which may be STATUS: an instruction
+// that reads INDF (a bit test of it included, whatever the bit) may read
+// Z. Setting or clearing a bit of it reads nothing. INDF at every bank's
+// address.
+TEST(Pass10, IncrementAndTestTakesIndfForStatus) {
+    auto at_l = [](Lines l) { return Lines{"goto L", "clrw", "#lbl L"} + l; };
+    const PairCase cases[] = {
+        {"btfsc INDF,2", at_l({"btfsc %0000.2", "nop", "clrw"}), false},
+        {"btfss INDF,2", at_l({"btfss %0000.2", "nop", "clrw"}), false},
+        {"btfsc INDF,0", at_l({"btfsc %0000.0", "nop", "clrw"}), false},
+        {"btfss INDF,2 through its bank-1 address", at_l({"btfss %0080.2", "nop", "clrw"}), false},
+        {"btfsc INDF,2 through its bank-2 address", at_l({"btfsc %0100 #0002", "nop", "clrw"}), false},
+        {"btfsc INDF,2 on the pair's skipped path", {"clrw", "btfsc %0000.2", "nop", "clrw"}, false},
+        {"btfsc INDF,2 on a skip's skipped path", at_l({"btfsc %0003.0", "clrw", "btfsc %0000.2", "nop", "clrw"}),
+         false},
+        {"movf INDF,w", at_l({"movf %0000 #0", "clrw"}), false},
+        {"movf INDF,f", at_l({"movf %0000 #1", "clrw"}), false},
+        {"movf INDF through its bank-3 address", at_l({"movf %0180 #0", "clrw"}), false},
+        {"swapf INDF,w", at_l({"swapf %0000 #0", "clrw"}), false},
+        {"addwf INDF,w", at_l({"addwf %0000 #0", "clrw"}), false},
+        {"andwf INDF,w", at_l({"andwf %0000 #0", "clrw"}), false},
+        {"rrf INDF,w", at_l({"rrf %0000 #0", "clrw"}), false},
+        {"incf INDF,f", at_l({"incf %0000 #1", "clrw"}), false},
+        {"decfsz INDF,w", at_l({"decfsz %0000 #0", "clrw", "clrw"}), false},
+        {"bsf INDF,3 reads nothing", at_l({"bsf %0000.3", "clrw"}), true},
+        {"bcf INDF,2 reads nothing", at_l({"bcf %0000.2", "clrw"}), true},
+        {"a bit test of another register", at_l({"btfsc %0004.2", "nop", "clrw"}), true},
+    };
+    for (const PairCase& c : cases) expect_pair(c);
+}
+
+// Behind the program's last word the chip runs into unprogrammed words
+// (3FFF, "addlw FF"), which set Z: the end of the program writes Z. When
+// the program fills memory to its last word, execution goes on at address
+// 0. The pair, its group and what comes before it are the whole program;
+// each line before "top" and each instruction line is one word.
+TEST(Pass10, IncrementAndTestAtTheEndOfTheProgram) {
+    const Lines z_read_at_0 = {"btfsc %0003.2", "nop"};
+    const Lines off_the_end = {"goto L", "clrw", "#lbl L", "nop"};  // 7 words with z_read_at_0
+    const PairCase cases[] = {
+        {"the pair's jump lands behind the last word", {"goto L", "clrw", "#lbl L"}, true},
+        {"a path runs on behind the last word", {"goto L", "clrw", "#lbl L", "nop"}, true},
+        {"the pair is the program's last two words", {}, true},
+        {"the pair ends where memory has one more word", {}, false, {}, 3},
+        {"the pair ends where memory has two more words", {}, true, {}, 4},
+        {"memory full: execution goes on at address 0, which reads Z", off_the_end, false, z_read_at_0, 7},
+        {"one word to spare: an unprogrammed word", off_the_end, true, z_read_at_0, 8},
+        {"memory full: address 0 writes Z", off_the_end, true, {"clrw", "nop"}, 7},
+        {"memory full: address 0 is the pair", off_the_end, true, {}, 5},
+        {"memory full: address 0 is unprogrammed", off_the_end, true, Lines{"#org %0002"} + z_read_at_0, 8},
+        {"memory full from an #org: address 0 reads Z", off_the_end, false,
+         Lines{"#org %0000"} + z_read_at_0 + Lines{"#org %0004"}, 9},
+        {"a path into an #org is not followed", {"goto L", "clrw", "#lbl L", "nop", "#org %0100", "clrw"}, false},
+        {"an #org behind the last word is not followed", {"goto L", "clrw", "#lbl L", "nop", "#org %0100"}, false},
+        {"directives behind the last word place nothing",
+         {"goto L", "clrw", "#lbl L", "nop", "#dat %0000 #0001", "#cnf %2007 #3FFB", "#print L", "#lbl end"},
+         true},
+        {"marker lines place nothing", {"goto L", "clrw", "#lbl L", "-----------", "nop"}, true, {}, 6},
+    };
+    for (const PairCase& c : cases) expect_pair(c);
+}
+
+// The walk looks at no more than 62 word lines after the pair; where a path
+// needs more, the pair stays. Here the pair's next word starts a run of
+// nops that every path passes (the skipped path joins it at its second
+// line): the line after the n nops is the (n + 1)th the walk looks at.
+TEST(Pass10, IncrementAndTestWalksUpToItsBound) {
+    const PairCase cases[] = {
+        {"Z written at the 62nd line", repeat(61, "nop") + Lines{"clrw"}, true},
+        {"Z written at the 63rd line", repeat(62, "nop") + Lines{"clrw"}, false},
+        {"Z read at the 62nd line", repeat(61, "nop") + Lines{"movf %0003 #0", "clrw"}, false},
+        {"Z read at the 63rd line", repeat(62, "nop") + Lines{"movf %0003 #0", "clrw"}, false},
+        {"a skip at the 60th line, both its paths writing Z by the 62nd",
+         repeat(59, "nop") + Lines{"btfsc %0003.0", "clrw", "clrf %0021"}, true},
+        {"a skip at the 61st line: its skipped path starts at the 63rd",
+         repeat(60, "nop") + Lines{"btfsc %0003.0", "clrw", "clrf %0021"}, false},
+        {"a skip at the 62nd line", repeat(61, "nop") + Lines{"btfsc %0003.0", "clrw", "clrw"}, false},
+        {"lines passed again are not counted again",
+         Lines{"#lbl again", "btfsc %0021.0", "goto again"} + repeat(59, "nop") + Lines{"clrw"}, true},
+        {"a path far too long", repeat(100, "nop") + Lines{"clrw"}, false},
+    };
+    for (const PairCase& c : cases) expect_pair(c);
 }
 
 // Two pairs in a row: each path of the first passes through the second,

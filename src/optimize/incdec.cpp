@@ -26,8 +26,10 @@ uint32_t next_line(uint32_t at) { return at + static_cast<uint32_t>(strlen(line_
 // The second sweep: "incf"/"decf" followed by "btfss" on the Z bit becomes
 // "incfsz"/"decfsz" and a marker line. The skip is the same, but the new
 // instruction leaves Z as it was, so the rewrite is made only where no path
-// from it reads Z before an instruction writes it again (z_dead_after). The
-// sweep first collects every such pair and every label, then decides.
+// from it reads Z before an instruction writes it again (z_dead_after). A
+// pair whose first word a skip may skip stays: that skip would then skip the
+// whole pair and land behind its test. The sweep first collects every such
+// pair and every label, then decides.
 struct IncDec {
     bool open;
     uint32_t first;
@@ -65,6 +67,7 @@ struct IncDecSweep {
     int address;
     uint32_t first_word;
     int first_address;
+    bool after_skip;  // the last word line may skip the next word
 };
 
 IncDecSweep& g_sweep = work_buffer<IncDecSweep>();
@@ -106,37 +109,50 @@ uint32_t find_placed(Word name) { return name.n ? label_slot(name) : 0; }
 
 // Counts the line's program word as pass 11 does: a marker line and a
 // directive take none, "#org" moves the address, every other line takes one.
-void count_word(uint32_t at, const char* line, LazyWords& w) {
+// Whether the line takes a word.
+bool count_word(uint32_t at, const char* line, LazyWords& w) {
     const char* first = line + strspn(line, " \t");
-    if (*first == kMarker) return;
+    if (*first == kMarker) return false;
     if (*first == '#') {
         if (is_any_case(word(w, 0), "#org")) g_sweep.address = leading_value(word(w, 1).p);
-        return;
+        return false;
     }
     if (!g_sweep.first_word) {
         g_sweep.first_word = at;
         g_sweep.first_address = g_sweep.address;
     }
     g_sweep.address++;
+    return true;
+}
+
+// Whether the instruction of a word line may skip the next word, its
+// mnemonic read in either case as the assembler reads it. Only btfsc,
+// btfss, decfsz and incfsz skip: a line that starts with another letter is
+// not looked up.
+bool may_skip(const char* line, LazyWords& w) {
+    char c = static_cast<char>(line[strspn(line, " \t")] | 0x20);
+    if (c != 'b' && c != 'd' && c != 'i') return false;
+    Word op = word(w, 0);
+    const OpcodeRow* row = find_opcode(op.p, op.n);
+    return row && row->flow == kFlowSkip;
 }
 
 // Collects the pairs, the labels and the program's extent, line by line, as
 // the sweep meets them.
 void collect_line(uint32_t at) {
     const char* line = line_at(at);
-    {
-        LazyWords w;
-        start_words(line, w);
-        count_word(at, line, w);
-        if (line[0] == '#' && is_any_case(word(w, 0), "#lbl")) note_label(at, w);
-    }
-    IncDec& open = g_sweep.open;
-    if (!open.open && !may_open(line)) return;
     LazyWords w;
     start_words(line, w);
+    bool may_be_skipped = g_sweep.after_skip;
+    if (count_word(at, line, w))
+        g_sweep.after_skip = may_skip(line, w);
+    else if (line[0] == '#' && is_any_case(word(w, 0), "#lbl"))
+        note_label(at, w);
+    IncDec& open = g_sweep.open;
+    if (!open.open && !may_open(line)) return;
     Word op = word(w, 0);
     if (!open.open) {
-        if (is(op, "decf") || is(op, "incf")) open = IncDec{true, at};
+        if ((is(op, "decf") || is(op, "incf")) && !may_be_skipped) open = IncDec{true, at};
         return;
     }
     open.open = false;
@@ -376,6 +392,7 @@ void peephole_incdec(uint32_t start, uint32_t end) {
     g_sweep.address = 0;
     g_sweep.first_word = kNoLine;
     g_sweep.first_address = 0;
+    g_sweep.after_skip = false;
     memset(g_sweep.label, 0, sizeof g_sweep.label);
     uint32_t at = start;
     while (at < end) {

@@ -324,6 +324,26 @@ TEST(Pass10, IncrementAndTestWalksUpToItsBound) {
     for (const PairCase& c : cases) expect_pair(c);
 }
 
+// A skip before the pair skips its first word: as incfsz/decfsz the pair is
+// one word, and the skip would land on the word behind the test instead of
+// the test. Such a pair stays, whatever the paths after it; a label or a
+// marker line between takes no word and changes nothing.
+TEST(Pass10, IncrementAndTestNotWhereASkipMaySkipIt) {
+    const Lines dead = {"goto L", "clrw", "#lbl L", "clrw"};
+    const PairCase cases[] = {
+        {"btfss STATUS,Z before it", dead, false, {"btfss %0003.2"}},
+        {"btfsc on another bit before it", dead, false, {"btfsc %0021.0"}},
+        {"decfsz before it", dead, false, {"decfsz %0021 #1"}},
+        {"incfsz before it", dead, false, {"incfsz %0021 #1"}},
+        {"a skip written in capitals", dead, false, {"BTFSS %0021.0"}},
+        {"a marker line between", dead, false, {"btfsc %0021.0", M12}},
+        {"another pair's test before it", dead, false, {"incf %0022 #1", "btfss %0003.2"}},
+        {"a skip two words before it", dead, true, {"btfss %0021.0", "nop"}},
+        {"a bit set before it", dead, true, {"bsf %0021.0"}},
+    };
+    for (const PairCase& c : cases) expect_pair(c);
+}
+
 // Two pairs in a row: each path of the first passes through the second,
 // which may itself become a skip that leaves Z; both are still rewritten.
 TEST(Pass10, IncrementAndTestThroughAnotherPair) {

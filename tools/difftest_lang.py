@@ -12,8 +12,12 @@ W and the flags are defined only where the language defines them: W after a
 statement that sets it, kept by the statements that only read it or do not
 touch it; Z and C after the statement that sets them, and kept only across
 conditions that test without computing (a flag or bit test, a count-down
-test). A program never reads W or a flag that is not defined there, so any
-difference in the results is a fault of the compiler.
+test) and across instructions that leave them (a skip and the instruction
+it may skip). A program never reads W or a flag that is not defined there,
+so any difference in the results is a fault of the compiler.
+
+Every program points FSR at STATUS first, so that INDF is STATUS: a bit
+test of INDF.2 reads Z.
 """
 import random
 
@@ -188,6 +192,7 @@ class Bit:
 
 
 ZERO_BIT = Bit('STATUS.ZERO', STATUS, 2)
+INDF_ZERO_BIT = Bit('INDF.2', STATUS, 2)  # Z through FSR, which every program points at STATUS
 CARRY_BIT = Bit('STATUS.CARY', STATUS, 0)
 
 
@@ -216,12 +221,13 @@ class Stmt:
     """A simple statement: its lines, what it does, what of W, Z and C it
     reads and defines, and whether W stays as it was."""
 
-    def __init__(self, lines, run, reads=(), defines=(), keeps_w=False, pinned=False):
+    def __init__(self, lines, run, reads=(), defines=(), keeps_w=False, pinned=False, keeps_flags=''):
         self.lines = [lines] if isinstance(lines, str) else list(lines)
         self.run = run
         self.reads = frozenset(reads)
         self.defines = frozenset(defines)
         self.keeps_w = keeps_w
+        self.keeps_flags = frozenset(keeps_flags)  # Z, C: defined after it where defined before it
         self.pinned = pinned  # a loop counter's statement: the reducer keeps it
 
 
@@ -229,9 +235,9 @@ def execute(stmt, s):
     s.step()
     w_before = s.W
     stmt.run(s)
-    if 'Z' not in stmt.defines:
+    if 'Z' not in stmt.defines | stmt.keeps_flags:
         s.Z = None
-    if 'C' not in stmt.defines:
+    if 'C' not in stmt.defines | stmt.keeps_flags:
         s.C = None
     if 'W' not in stmt.defines:
         s.W = w_before if stmt.keeps_w else None
@@ -358,8 +364,8 @@ class Gen:
             forms.append(lambda: Stmt('%s = w' % x.src, lambda s: x.set(s, s.w()), reads='W', keeps_w=True))
         return self.pick(forms)()
 
-    def _store_lit(self, x):
-        k = self.lit8(self.pick([0, None, None]))
+    def _store_lit(self, x, v=-1):
+        k = self.lit8(self.pick([0, None, None]) if v == -1 else v)
         if k.value == 0:
             return Stmt('%s = %s' % (x.src, k.src), lambda s: (x.set(s, 0), setattr(s, 'Z', 1)), defines='Z')
         return Stmt('%s = %s' % (x.src, k.src), lambda s: x.set(s, k.value))
@@ -403,6 +409,26 @@ class Gen:
         keeps = (left is x and right is W) or (left is W and right is x and op != '-')
         return Stmt('%s = %s %s %s' % (x.src, left.src, op, right.src), result8(x, op, left, right, flags),
                     reads=reads_of(left, right), defines=flags, keeps_w=keeps)
+
+    def counted_step(self, x, up):
+        """x++ or x-- of a register, or incf/decf with either destination:
+        a step that sets Z from its result, ready to be tested for zero."""
+        dest_w = False
+        if self.rng.random() < 0.6:
+            text = self.pick(['%s++', '++%s'] if up else ['%s--', '--%s']) % x.src
+        else:
+            dest_w = self.rng.random() < 0.3
+            dest = self.pick([' w', ',0']) if dest_w else self.pick(['', ',f', ' f', ',1'])
+            text = '%s %s%s' % ('incf' if up else 'decf', x.src, dest)
+
+        def run(s):
+            r = (x.get(s) + (1 if up else -1)) & 0xFF
+            if dest_w:
+                s.W = r
+            else:
+                x.set(s, r)
+            s.Z = int(r == 0)
+        return Stmt(text, run, defines='ZW' if dest_w else 'Z', keeps_w=not dest_w)
 
     def incdec8(self, d):
         x = self.regs(1)[0]
@@ -534,7 +560,7 @@ class Gen:
         """A bit to read: a data bit, or the Z or C flag where it is defined."""
         options = [b for b in data_bits() if b.src not in avoid]
         if 'Z' in d:
-            options += [ZERO_BIT] * 2
+            options += [ZERO_BIT, ZERO_BIT, INDF_ZERO_BIT]
         if 'C' in d:
             options += [CARRY_BIT] * 2
         return self.pick(options)
@@ -649,10 +675,13 @@ class Gen:
         return Stmt('%s %s%s' % (m, x.src, dspell), run, reads=reads, defines=flags + ('W' if dest_w else ''),
                     keeps_w=not dest_w)
 
-    def skip_pair(self, d):
-        """A skip instruction and the one instruction it may skip."""
+    def skip_pair(self, d, kinds=('decfsz', 'incfsz', 'btfsc', 'btfss'), bit=None, next_writes_z=False):
+        """A skip instruction and the one instruction it may skip. Neither
+        touches C; Z stays defined (the skipped word leaves it or sets it).
+        bit: the bit a btfsc/btfss tests (else a random one); next_writes_z:
+        the word it may skip sets Z."""
         x, y = self.regs(2)
-        kind = self.pick(['decfsz', 'incfsz', 'btfsc', 'btfss'])
+        kind = self.pick(list(kinds))
         if kind in ('decfsz', 'incfsz'):
             delta = 1 if kind == 'incfsz' else -1
             first = '%s %s%s' % (kind, x.src, self.pick(['', ',f', ' f', ' #1']))
@@ -661,18 +690,22 @@ class Gen:
                 x.set(s, r)
                 return r == 0
         else:
-            b = self.source_bit(d, set())
+            b = bit or self.source_bit(d, set())
             first = '%s %s' % (kind, b.src)
             want = int(kind == 'btfsc')  # btfsc skips on a clear bit
             test = lambda s: b.get(s) != want
             reads = b.reads()
-        nexts = [('incf %s,f' % y.src, lambda s: y.set(s, y.get(s) + 1)),
-                 ('clrf %s' % y.src, lambda s: y.set(s, 0)),
-                 ('bsf %s.2' % y.src, lambda s: y.set(s, y.get(s) | 4)),
-                 ('comf %s,f' % y.src, lambda s: y.set(s, ~y.get(s))),
-                 ('nop', lambda s: None)]
-        if 'W' in d:
-            nexts.append(('movwf %s' % y.src, lambda s: y.set(s, s.w())))
+
+        def setz(s, v):  # stores v in y and sets Z from it
+            y.set(s, v)
+            s.Z = int(y.get(s) == 0)
+        nexts = [('incf %s,f' % y.src, lambda s: setz(s, y.get(s) + 1)),
+                 ('clrf %s' % y.src, lambda s: setz(s, 0)),
+                 ('comf %s,f' % y.src, lambda s: setz(s, ~y.get(s)))]
+        if not next_writes_z:
+            nexts += [('bsf %s.2' % y.src, lambda s: y.set(s, y.get(s) | 4)), ('nop', lambda s: None)]
+            if 'W' in d:
+                nexts.append(('movwf %s' % y.src, lambda s: y.set(s, s.w())))
         text, then = self.pick(nexts)
 
         def run(s):
@@ -681,7 +714,44 @@ class Gen:
         r = set(reads) if kind.startswith('btf') else set()
         if text.startswith('movwf'):
             r.add('W')
-        return Stmt([first, text], run, reads=r, keeps_w=True)
+        return Stmt([first, text], run, reads=r, keeps_w=True, keeps_flags='ZC')
+
+    # -- Z read or written right behind a test of Z --
+
+    def z_read(self, d):
+        """A statement that reads Z (d holds Z): a skip on it, a copy of it, a
+        move of INDF (STATUS) masked to Z, the bit test of an if."""
+        z = self.pick([ZERO_BIT, INDF_ZERO_BIT])
+        form = self.rng.randrange(4)
+        if form == 0:
+            return self.skip_pair(d, ('btfsc', 'btfss'), z)
+        if form == 1:
+            b = self.bits(1)[0]
+            if self.rng.random() < 0.5:
+                return Stmt('%s -> %s' % (z.src, b.src), lambda s: b.set(s, z.get(s)), reads='Z', keeps_w=True)
+            return Stmt('%s = %s' % (b.src, z.src), lambda s: b.set(s, z.get(s) ^ ('bit-copy' in _broken)),
+                        reads='Z', keeps_w=True)
+        if form == 2:
+            def run(s):
+                s.W = s.z() << 2
+                s.Z = int(s.W == 0)
+            return Stmt(['w = INDF', 'w &= %s' % self.pick(['#04', '#0x4', '#00000100b'])], run, reads='Z',
+                        defines='WZ')
+        k = self.rng.randrange(2)
+        eq = self.rng.random() < 0.5
+        then = self.simple(d)
+        cond = Cond('( %s %s #%d )' % (z.src, '==' if eq else '!=', k), lambda s: (z.get(s) == k) == eq, {'Z'}, 'bit')
+        return If(cond, [then], one_line=len(then.lines) == 1 and self.rng.random() < 0.5)
+
+    def z_write(self, d):
+        """A statement that sets Z without reading it."""
+        x, y = self.regs(2)
+        return self.pick([
+            lambda: Stmt(x.src, lambda s: setattr(s, 'Z', int(x.get(s) == 0)), defines='Z', keeps_w=True),
+            lambda: Stmt('%s = %s' % (x.src, y.src),
+                         lambda s: (x.set(s, y.get(s)), setattr(s, 'Z', int(y.get(s) == 0))), defines='Z'),
+            lambda: self.incdec8(set()),
+        ])()
 
     # -- one simple statement --
 
@@ -761,9 +831,9 @@ class Gen:
                                    else (kl, '==' if eq else '!=', b.src))
         return Cond(text, lambda s: (b.get(s) == k) == eq, reads_of(b), 'bit')
 
-    def flag_test(self, flag):
+    def flag_test(self, flag, p_eq=0.5):
         if flag == 'Z':
-            eq = self.rng.random() < 0.5
+            eq = self.rng.random() < p_eq
             zero = self.pick(['#0', '#00', '#.0', '#0000'])
             return Cond('( %s %s )' % ('==' if eq else '!=', zero), lambda s: (s.z() == 1) == eq, {'Z'}, 'flag')
         form = self.pick([('>=', '#0', 1), ('<', '#0', 0), ('>', '#FF', 1), ('<=', '#FF', 0), ('>', '#0xFF', 1),
@@ -950,6 +1020,13 @@ class Builder:
                 stmt = self.exit_if(d, loop)
             elif depth < 3 and r < 0.37:
                 stmt = self.skip_block(d, depth, loop, level)
+            elif depth < 3 and r < 0.45:
+                for stmt in self.counted_test(d, depth, loop, level):
+                    out.append(stmt)
+                    d = flow(stmt, d)
+                if d is None:
+                    break
+                continue
             else:
                 stmt = self.gen.simple(d)
             out.append(stmt)
@@ -957,6 +1034,69 @@ class Builder:
             if d is None:  # after a break or continue nothing more runs
                 break
         return out
+
+    def counted_test(self, d, depth, loop, level):
+        """A counted step tested for zero by its Z flag, `if ( == #0 )`, with
+        Z read or written again right behind the test: through a skip, a bit
+        test, or STATUS through INDF. Where no path reads Z after it, the
+        compiler may make the step and its test one incfsz/decfsz, which
+        leaves Z as it was."""
+        g = self.gen
+        x = g.regs(1)[0]
+        up = self.rng.random() < 0.5
+        out = []
+        if self.rng.random() < 0.6:
+            # a value that the step takes to zero, or 0 (a store that sets Z),
+            # so that the Z of the step differs from the one before it
+            load = g._store_lit(x, g.pick([0xFF if up else 0x01, 0, None]))
+            out.append(load)
+            d = flow(load, d)
+        step = g.counted_step(x, up)
+        inner = flow(step, d)
+        cond = g.flag_test('Z', 0.8)  # `( == #0 )` is the one that makes the pair
+        then = self.z_shape(inner, depth + 1, loop, level)
+        end = block_flow(then, inner)
+        if end is not None and self.rng.random() < 0.4:
+            then += self.block(end, depth + 1, loop, level)
+        els = self.z_shape(inner, depth + 1, loop, level) if self.rng.random() < 0.3 else None
+        test = If(cond, then, els)
+        out += [step, test]
+        after = flow(test, inner)
+        if after is not None and 'Z' in after and self.rng.random() < 0.5:
+            out += self.z_shape(after, depth, loop, level)
+        return out
+
+    def z_shape(self, d, depth, loop, level):
+        """Statements right behind a test of Z (d holds Z) that read Z or
+        write it, on one path of a skip or both: a read or a write alone, a
+        skip and then a read or a write, a skip over a jump past a body that
+        writes Z, and skips nested."""
+        g = self.gen
+
+        def read_or_write(d, p_read):  # a read where Z is still defined
+            return g.z_read(d) if 'Z' in d and self.rng.random() < p_read else g.z_write(d)
+        form = self.rng.randrange(5)
+        if form == 0:
+            return [g.z_read(d)]
+        if form == 1:
+            return [g.z_write(d)]
+        if form == 2:
+            first = g.skip_pair(d, next_writes_z=self.rng.random() < 0.5)
+            return [first, read_or_write(flow(first, d), 0.5)]
+        # a skip over the jump past its body
+        kind = self.rng.choice(['btfss', 'btfsc', 'decfsz', 'incfsz'])
+        if kind.startswith('btf'):
+            operand = g.source_bit(d, set())
+        else:
+            operand = g.regs(1, registers(self.rng, False))[0]
+        if form == 3:
+            body = [g.z_write(d)]
+        else:  # a skip and what it may skip inside the body
+            inner = g.skip_pair(d, next_writes_z=self.rng.random() < 0.5)
+            body = [inner, read_or_write(flow(inner, d), 0.5)]
+        self.labels += 1
+        skip = Skip(kind, operand, body, 'l%d' % self.labels)
+        return [skip, read_or_write(flow(skip, d), 0.6)]
 
     def if_block(self, d, depth, loop, level):
         cond = self.gen.condition(d, 'if')
@@ -1040,7 +1180,7 @@ def flow(stmt, d):
     """W and the flags defined after stmt, given those defined before it;
     None after a break or continue (the code after it is not reached)."""
     if isinstance(stmt, Stmt):
-        return set(stmt.defines) | ({'W'} & d if stmt.keeps_w else set())
+        return set(stmt.defines) | ({'W'} & d if stmt.keeps_w else set()) | (d & stmt.keeps_flags)
     if isinstance(stmt, (Break, Continue)):
         return None
     if isinstance(stmt, Skip):
@@ -1206,6 +1346,7 @@ def render(prog):
     out += ['#INT %s' % n for n in INTS]
     out += ['#CHAR %s' % n for n in COUNTERS + OBSERVED]
     out += ['#BITDEF %s %s %d' % b for b in BIT_DEFS]
+    out.append('        FSR = #03')  # INDF is STATUS
     _render_block(prog.body + observations(prog), 1, out)
     out += ['fin:', '        goto fin', '#print fin']
     return '\n'.join(out) + '\n'

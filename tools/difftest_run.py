@@ -150,3 +150,71 @@ def run_many(tarsel, seed, first, count, jobs, seconds, out_dir, do_reduce, brok
                 print('program %d: %s %s' % (index, kind, detail), flush=True)
             refill()
     return passed, failed
+
+
+# ---- Where the increment/decrement-and-test rewrite meets the programs ----
+
+def pair_shapes(listing):
+    """The pairs incf/decf + btfss STATUS,Z of an opt_list listing, each as
+    (rewritten, shape): whether pass 10 made it incfsz/decfsz, and what the
+    word its skip may skip to (the second word after the pair) is: 'Z' (a
+    test of Z), 'INDF' (INDF read: STATUS when FSR points at it), 'skip' (a
+    skip on something else) or 'other'."""
+    words = []
+    for line in listing.splitlines():
+        text = line.split(':', 1)[0].split() if ':' in line else []
+        if text and not text[0].startswith('#'):
+            words.append(text)
+    marker = '-' * 13
+    out = []
+    for k in range(len(words) - 1):
+        op, nxt = words[k][0], words[k + 1]
+        if op in ('incfsz', 'decfsz') and nxt == [marker]:
+            rewritten = True
+        elif op in ('incf', 'decf') and nxt == ['btfss', '%0003.2']:
+            rewritten = False
+        else:
+            continue
+        after = [w for w in words[k + 2:k + 5] if not w[0].startswith('-')]
+        shape = 'other'
+        if len(after) >= 2:
+            w = after[1]
+            operand = w[1] if len(w) > 1 else ''
+            if w[0] in ('btfsc', 'btfss') and operand == '%0003.2':
+                shape = 'Z'
+            elif operand[:5] in ('%0000', '%0080'):
+                shape = 'INDF'
+            elif w[0] in ('btfsc', 'btfss', 'incfsz', 'decfsz'):
+                shape = 'skip'
+        out.append((rewritten, shape))
+    return out
+
+
+def census_one(job):
+    tarsel, seed, index = job
+    source = lang.render(lang.generate(seed, index))
+    with tempfile.TemporaryDirectory(prefix='difftest.') as folder:
+        with open(os.path.join(folder, 'main.src'), 'w') as f:
+            f.write(source)
+        os.symlink(os.path.join(REPO, 'devices'), os.path.join(folder, 'devices'))
+        comp = subprocess.run([tarsel, 'main.src', 'opt_list'], cwd=folder, capture_output=True, timeout=60)
+    return pair_shapes(comp.stdout.decode('cp932', errors='replace'))
+
+
+def census(tarsel, seed, first, count, jobs):
+    """Counts, over the programs, the pairs by shape, kept and rewritten, and
+    the programs with at least one rewritten pair of each shape."""
+    pairs, programs = {}, {}
+    with multiprocessing.Pool(jobs) as pool:
+        for found in pool.imap(census_one, [(tarsel, seed, i) for i in range(first, first + count)], 16):
+            for rewritten, shape in found:
+                key = (shape, rewritten)
+                pairs[key] = pairs.get(key, 0) + 1
+            for shape in {shape for rewritten, shape in found if rewritten}:
+                programs[shape] = programs.get(shape, 0) + 1
+    lines = ['%-6s %8s %10s %22s' % ('shape', 'kept', 'rewritten', 'programs rewritten')]
+    for shape in ('Z', 'INDF', 'skip', 'other'):
+        lines.append('%-6s %8d %10d %22d' % (shape, pairs.get((shape, False), 0), pairs.get((shape, True), 0),
+                                              programs.get(shape, 0)))
+    return '\n'.join(lines)
+

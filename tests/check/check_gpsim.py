@@ -487,8 +487,9 @@ table:
 
     Case('table_without_pclath',
          'An addwf PCL table at 100 reached with PCLATH 0: the jump goes to 003 '
-         'instead of 103, and result (70) never gets 33. The twin loads PCLATH with '
-         '01 first.',
+         'instead of 103, and result (70) never gets 33. Its first entry carries a '
+         'label of its own (entries), which does not end the table. The twin loads '
+         'PCLATH with 01 first.',
          HEAD_877 + '''#DEF result 70
 #DEF boots 71
         boots++
@@ -502,6 +503,7 @@ fin:
 #ORG 100
 table:
         addwf PCL f             ;@finding ''' + table_high('table', '01', '00') + '''
+entries:
         retlw #11
         retlw #22
         retlw #33
@@ -509,6 +511,70 @@ table:
 ''',
          mistake=[['set 70 00', 'set 71 00', '70 != 33']],
          twin=[['set 70 00', 'set 71 00', '70 == 33', '71 == 01']]),
+
+    Case('goto_table_over_256_words',
+         'A dispatch table of goto entries whose jump sits at 0FC: entry 3 sits at '
+         '100, but PCL wraps to 00 and PCLATH stays 0, so state 3 (70) jumps to 000 '
+         'and the start (boots, 72) runs again; result (71) never gets 13. State 1 '
+         'works. The twin places the table within one block.',
+         HEAD_877 + '''#DEF state 70
+#DEF result 71
+#DEF boots 72
+        boots++
+        movf state w
+        goto dispatch
+#ORG 0FC                        ;@mistake
+#ORG 0E0                        ;@twin
+dispatch:
+        addwf PCL f             ;@finding ''' + table_boundary('dispatch', '0100') + '''
+        goto s0
+        goto s1
+        goto s2
+        goto s3
+s0:
+        result = #10
+        goto fin
+s1:
+        result = #11
+        goto fin
+s2:
+        result = #12
+        goto fin
+s3:
+        result = #13
+fin:
+        goto fin
+''',
+         mistake=[['set 70 03', 'set 71 00', 'set 72 00', '71 != 13', '72 > 01'],
+                  ['set 70 01', 'set 71 00', 'set 72 00', '71 == 11', '72 == 01']],
+         twin=[['set 70 03', 'set 71 00', 'set 72 00', '71 == 13', '72 == 01'],
+               ['set 70 01', 'set 71 00', 'set 72 00', '71 == 11', '72 == 01']]),
+
+    Case('pclath_from_w_of_two_paths',
+         'PCLATH loaded from W, which holds 08 on one path and 00 on the other (a '
+         'skip over movlw 00): with mode (72) 0 the goto far lands at 000, the start '
+         '(boots, 70) runs again and done (71) is never set. The twin loads 08 on '
+         'both paths.',
+         HEAD_877 + '''#DEF boots 70
+#DEF done 71
+#DEF mode 72
+        boots++
+        movlw 08
+        btfss mode 0
+        movlw 00                ;@mistake
+        movlw 08                ;@twin
+        movwf PCLATH
+        goto far                ;@finding ''' + page_not_known('far', '1') + '''
+#ORG 800
+far:
+        done = #1
+stop:
+        goto stop
+''',
+         mistake=[['set 70 00', 'set 71 00', 'set 72 00', '70 > 01', '71 == 00'],
+                  ['set 70 00', 'set 71 00', 'set 72 01', '70 == 01', '71 == 01']],
+         twin=[['set 70 00', 'set 71 00', 'set 72 00', '70 == 01', '71 == 01'],
+               ['set 70 00', 'set 71 00', 'set 72 01', '70 == 01', '71 == 01']]),
 
     Case('status_restored_on_one_path',
          'STATUS written from W (a value the check cannot follow) on one path, '
@@ -653,6 +719,34 @@ fin:
 ''',
          runs=[['71 == A7']]),
 
+    Case('low_spelling_in_names',
+         'The same data EEPROM read through names defined with (low), which carry '
+         'no bank either: a #DEF of a (low) register, a #DEF of such a name, a '
+         '#BITDEF of it and a bit of it written name.7.',
+         HEAD_877 + '''#DAT 05 A7
+#DEF address 70
+#DEF result 71
+#DEF ee_adr (low) EEADR
+#DEF ee_data (low) EEDATA
+#DEF ee_con (low) EECON1
+#DEF ee_con1 ee_con
+#BITDEF ee_rd ee_con1 0
+        address = #05
+        bsf STATUS.RP1
+        movf address w
+        movwf ee_adr
+        bsf STATUS.RP0
+        bcf ee_con.7
+        bsf ee_rd
+        bcf STATUS.RP0
+        movf ee_data w
+        bcf STATUS.RP1
+        movwf result
+fin:
+        goto fin
+''',
+         runs=[['71 == A7']]),
+
     Case('banksel_and_pagesel',
          'banksel before the registers of banks 1, 2 and 0, pagesel before a call '
          'into page 1 and after it, and (high) of a table label for PCLATH.',
@@ -713,6 +807,71 @@ zero:
         retlw 0
 ''',
          runs=[['set 70 00', 'set 71 FF', '70 == 04', '71 == 00']]),
+
+    Case('table_jump_at_0ff',
+         'An addwf PCL table whose jump sits at 0FF and whose entries start at 100, '
+         'with PCLATH 01: the entries lie in one 256-word block, that of 100. '
+         'Index 2 gives 33.',
+         HEAD_877 + '''#DEF result 70
+        movlw 1
+        movwf PCLATH
+        movlw 2
+        call table
+        movwf result
+fin:
+        goto fin
+#ORG 0FF
+table:
+        addwf PCL f
+        retlw #11
+        retlw #22
+        retlw #33
+''',
+         runs=[['set 70 00', '70 == 33']]),
+
+    Case('pclath_by_literal_arithmetic',
+         'PCLATH written from W that literal instructions computed: sublw (0B - 03), '
+         'addlw and iorlw give 08 for a goto into page 1, andlw, xorlw and clrw give '
+         '00 for a goto back; each stop counts in steps (70).',
+         HEAD_877 + '''#DEF steps 70
+        movlw 03
+        sublw 0B                ; 0B - 03 = 08
+        movwf PCLATH
+        goto p1a
+p0a:
+        steps++
+        movlw 05
+        addlw 03                ; 08
+        movwf PCLATH
+        goto p1b
+p0b:
+        steps++
+        movlw 00
+        iorlw 08                ; 08
+        movwf PCLATH
+        goto p1c
+fin:
+        goto fin
+#ORG 800
+p1a:
+        steps++
+        movlw 0C
+        andlw 13                ; 00
+        movwf PCLATH
+        goto p0a
+p1b:
+        steps++
+        movlw 0F
+        xorlw 0F                ; 00
+        movwf PCLATH
+        goto p0b
+p1c:
+        steps++
+        clrw
+        movwf PCLATH
+        goto fin
+''',
+         runs=[['set 70 00', '70 == 05']]),
 
     Case('p16f84a_ram_from_bank1',
          'A 16F84A program that uses its RAM (0C-4F, seen from bank 1 at 8C-CF) '

@@ -144,7 +144,8 @@ KNOWN_FINDINGS = {
 
 def check_golden_cases(tarsel):
     """The main source of every golden case, compiled in the case's folder
-    with the case's environment and no option word."""
+    with the case's environment and no option word. A case that tests the
+    check states its findings in its stderr section: those it may have."""
     failures, count = [], 0
     folder_of_cases = os.path.join(REPO, 'tests', 'golden')
     for name in sorted(os.listdir(folder_of_cases)):
@@ -154,6 +155,7 @@ def check_golden_cases(tarsel):
         env = base_env()
         env['TARSEL_DEVICE_DIR'] = '/nonexistent/tarsel-devices'
         main = 'main.src'
+        stated = []
         with tempfile.TemporaryDirectory() as folder:
             saved = sys.argv
             sys.argv = [saved[0], tarsel, case]  # what the case's py sections read
@@ -174,6 +176,8 @@ def check_golden_cases(tarsel):
                             data = with_mirrors(data.decode('utf-8', 'replace')).encode('utf-8')
                         with open(path, 'wb') as f:
                             f.write(data)
+                    elif kind == 'stderr':
+                        stated = body.splitlines()
                     elif kind == 'env':
                         key, _, value = ' '.join(head[1:]).partition('=')
                         env[key] = value
@@ -190,7 +194,7 @@ def check_golden_cases(tarsel):
             extra, ok = findings(tarsel, folder, main, env)
             if ok:
                 count += 1
-                if any(line not in KNOWN_FINDINGS.get(name, []) for line in extra):
+                if any(line not in KNOWN_FINDINGS.get(name, []) + stated for line in extra):
                     failures.append('%s: %s' % (name, extra))
     return failures, count
 

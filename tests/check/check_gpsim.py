@@ -1069,12 +1069,25 @@ fin:
         goto fin
 """
 
+# A line that names a register through (low), and so is not checked for
+# banks, is still silenced by its nocheck for the page of its jump.
+NOCHECK_LOW = HEAD_877 + """        bsf STATUS.RP1
+        if ( (low) EEDATA == #5 ) goto far      ; PCLATH is set elsewhere: nocheck
+        bcf STATUS.RP1
+fin:
+        goto fin
+#ORG 800
+far:
+        goto far
+"""
+
 
 def check_nocheck(tarsel, folder):
     """A comment holding nocheck silences the findings of its own line and
     no other: TRISA and TRISC keep theirs, the if placed across 7FF/800
     (its jump reported at its own line) says nothing; nor do an if with an
-    else and a while whose brace and else jumps go wrong."""
+    else and a while whose brace and else jumps go wrong, nor a one-line if
+    with a (low) register and a goto into another page."""
     problems = []
     programs = [
         (NOCHECK, [(4, bank_wrong('TRISA', '1', '0')), (6, bank_wrong('TRISC', '1', '0'))],
@@ -1082,6 +1095,7 @@ def check_nocheck(tarsel, folder):
           (6, bank_wrong('TRISC', '1', '0')), (10, page_wrong('0802', '1', '0'))]),
         (NOCHECK_IF_ELSE, [], [(8, page_wrong('0801', '1', '0')), (8, page_wrong('0803', '1', '0'))]),
         (NOCHECK_WHILE, [], [(9, page_wrong('0806', '1', '0')), (9, page_wrong('0800', '1', '0'))]),
+        (NOCHECK_LOW, [], [(5, page_wrong('far', '1', '0'))]),
     ]
     for n, (text, silenced, bare) in enumerate(programs, 1):
         comp = compile_source(tarsel, folder, text, 'p16f877a')

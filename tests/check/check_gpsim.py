@@ -599,6 +599,29 @@ fin:
          mistake=[['set 70 00', '86 == 00'], ['set 70 01', '86 == FF']],
          twin=[['set 70 00', '86 == FF'], ['set 70 01', '86 == FF']]),
 
+    Case('p16f84a_bank1_after_status_restored',
+         'On a chip of two banks, STATUS written back from a copy (a value the '
+         'check cannot follow), then bank 1 selected: PORTB = #A5 writes TRISB. '
+         'RP1, which the chip lacks, is not known after the write and hides '
+         'nothing. The twin goes back to bank 0 first.',
+         HEAD_84 + '''#CHAR s_copy
+        movf STATUS w
+        movwf s_copy
+        bsf STATUS.RP0
+        TRISB = #F0
+        movf s_copy w
+        movwf STATUS
+        bsf STATUS.RP0
+        TRISB = #00
+        bcf STATUS.RP0          ;@twin
+        PORTB = #A5             ;@finding ''' + bank_wrong('PORTB', '0', '1') + '''
+fin:
+        goto fin
+''',
+         device='p16f84a',
+         mistake=[['86 == A5']],
+         twin=[['86 == 00', '06 == A5']]),
+
     # ---- Right programs: no finding, and they work ----
 
     Case('mirror_and_shared_ram',
@@ -872,6 +895,35 @@ p1c:
         goto fin
 ''',
          runs=[['set 70 00', '70 == 05']]),
+
+    Case('bank_and_pclath_through_indf',
+         'RP0 and PCLATH written through INDF with FSR known: FSR 02 counted up '
+         'to 03 (STATUS) for bsf and bcf INDF 5 around TRISB, then FSR 0A (PCLATH) '
+         'for movwf INDF (08) before a goto into page 1 and clrf INDF before the '
+         'goto back.',
+         HEAD_877 + '''#DEF y 70
+        movlw 02
+        movwf FSR
+        incf FSR f
+        bsf INDF 5
+        TRISB = #0F
+        bcf INDF 5
+        PORTB = #A5
+        movlw 0A
+        movwf FSR
+        movlw 08
+        movwf INDF
+        goto far
+back:
+        y = #2
+fin:
+        goto fin
+#ORG 800
+far:
+        clrf INDF
+        goto back
+''',
+         runs=[['set 70 00', '86 == 0F', '06 == A5', '70 == 02']]),
 
     Case('p16f84a_ram_from_bank1',
          'A 16F84A program that uses its RAM (0C-4F, seen from bank 1 at 8C-CF) '

@@ -1120,6 +1120,10 @@ start:
 fin:
         goto fin
 """
+# The same loop with the comment on its closing brace: it silences the jump
+# back that the brace makes, not the way out that the while line makes.
+NOCHECK_BRACE = NOCHECK_WHILE.replace('{     ; nocheck: the loop in page 1 runs with PCLATH 0', '{').replace(
+    'x--\n        }\n', 'x--\n        }                       ; nocheck: the jump back lands in page 0\n')
 
 # A line that names a register through (low), and so is not checked for
 # banks, is still silenced by its nocheck for the page of its jump.
@@ -1139,7 +1143,8 @@ def check_nocheck(tarsel, folder):
     no other: TRISA and TRISC keep theirs, the if placed across 7FF/800
     (its jump reported at its own line) says nothing; nor do an if with an
     else and a while whose brace and else jumps go wrong, nor a one-line if
-    with a (low) register and a goto into another page."""
+    with a (low) register and a goto into another page. On the closing
+    brace it silences the jump that the brace makes."""
     problems = []
     programs = [
         (NOCHECK, [(4, bank_wrong('TRISA', '1', '0')), (6, bank_wrong('TRISC', '1', '0'))],
@@ -1147,6 +1152,8 @@ def check_nocheck(tarsel, folder):
           (6, bank_wrong('TRISC', '1', '0')), (10, page_wrong('0802', '1', '0'))]),
         (NOCHECK_IF_ELSE, [], [(8, page_wrong('0801', '1', '0')), (8, page_wrong('0803', '1', '0'))]),
         (NOCHECK_WHILE, [], [(9, page_wrong('0806', '1', '0')), (9, page_wrong('0800', '1', '0'))]),
+        (NOCHECK_BRACE, [(9, page_wrong('0806', '1', '0'))],
+         [(9, page_wrong('0806', '1', '0')), (9, page_wrong('0800', '1', '0'))]),
         (NOCHECK_LOW, [], [(5, page_wrong('far', '1', '0'))]),
     ]
     for n, (text, silenced, bare) in enumerate(programs, 1):

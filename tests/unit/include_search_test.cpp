@@ -50,8 +50,11 @@ struct Place {
     const char* dir;  // "" for the working directory itself
 };
 constexpr Place kPlaces[] = {
-    {"working directory", ""}, {"main file's folder", "proj"}, {"first TARSEL_INCLUDE folder", "lib1"},
-    {"second TARSEL_INCLUDE folder", "lib2"}, {"device directory", "dev"},
+    {"working directory", ""},
+    {"main file's folder", "proj"},
+    {"first TARSEL_INCLUDE folder", "lib1"},
+    {"second TARSEL_INCLUDE folder", "lib2"},
+    {"device directory", "dev"},
 };
 
 std::string read_all(const char* path) {
@@ -116,8 +119,8 @@ TEST(IncludeSearch, EarlierPlaceWins) {
                 setenv("TARSEL_DEVICE_DIR", "dev", 1);
                 std::string path = search(name);
                 EXPECT_EQ(read_all(path.c_str()), std::string(kPlaces[first].name) + "\n")
-                    << name << " in the " << kPlaces[first].name << " and the " << kPlaces[second].name
-                    << ": opened " << path;
+                    << name << " in the " << kPlaces[first].name << " and the " << kPlaces[second].name << ": opened "
+                    << path;
             }
         }
     }

@@ -722,14 +722,14 @@ fin:
 
     Case('low_spelling_in_bank2',
          'A data EEPROM read written with the old (low) spelling, which carries no '
-         'bank, with RP1 and RP0 set right.',
+         'bank, of names and of an address (10D, EEADR), with RP1 and RP0 set right.',
          HEAD_877 + '''#DAT 05 A7
 #DEF address 70
 #DEF result 71
         address = #05
         bsf STATUS.RP1
         movf address w
-        movwf (low) EEADR
+        movwf (low) 10D
         bsf STATUS.RP0
         bcf (low) EECON1 7
         bsf (low) EECON1 0
@@ -924,6 +924,22 @@ far:
         goto back
 ''',
          runs=[['set 70 00', '86 == 0F', '06 == A5', '70 == 02']]),
+
+    Case('status_written_whole',
+         'The bank selected by writing STATUS whole: 20 (bank 1) for TRISB, 60 '
+         '(bank 3) for TRISB again at 186, clrf STATUS (bank 0) for PORTB.',
+         HEAD_877 + '''        movlw 20
+        movwf STATUS
+        TRISB = #0F
+        movlw 60
+        movwf STATUS
+        incf TRISB f
+        clrf STATUS
+        PORTB = #A5
+fin:
+        goto fin
+''',
+         runs=[['86 == 10', '06 == A5']]),
 
     Case('p16f84a_ram_from_bank1',
          'A 16F84A program that uses its RAM (0C-4F, seen from bank 1 at 8C-CF) '

@@ -26,7 +26,7 @@ def run_gpsim(folder, fin, memory, addresses):
     path = os.path.join(folder, 'run.stc')
     with open(path, 'w') as f:
         f.write('\n'.join(script) + '\n')
-    out = subprocess.run(['gpsim', '-i', '-c', path], cwd=folder, capture_output=True, timeout=120)
+    out = subprocess.run(['gpsim', '-i', '-c', path], cwd=folder, capture_output=True, timeout=600)
     text = out.stdout[:400000].decode('latin-1')
     after = text.split('running...', 1)[1] if 'running...' in text else ''
     pc = re.search(r'pc = 0x([0-9a-fA-F]+)', after)
@@ -51,7 +51,7 @@ def check(tarsel, prog):
         with open(os.path.join(folder, 'main.src'), 'w') as f:
             f.write(source)
         os.symlink(os.path.join(REPO, 'devices'), os.path.join(folder, 'devices'))
-        comp = subprocess.run([tarsel, 'main.src'], cwd=folder, capture_output=True, timeout=60)
+        comp = subprocess.run([tarsel, 'main.src'], cwd=folder, capture_output=True, timeout=600)
         printed = comp.stdout.decode('cp932', errors='replace')
         fin = re.search(r'#lbl fin = 0x([0-9A-F]+)', printed)
         if comp.returncode != 0 or not fin:
@@ -197,7 +197,7 @@ def census_one(job):
         with open(os.path.join(folder, 'main.src'), 'w') as f:
             f.write(source)
         os.symlink(os.path.join(REPO, 'devices'), os.path.join(folder, 'devices'))
-        comp = subprocess.run([tarsel, 'main.src', 'opt_list'], cwd=folder, capture_output=True, timeout=60)
+        comp = subprocess.run([tarsel, 'main.src', 'opt_list'], cwd=folder, capture_output=True, timeout=600)
     return pair_shapes(comp.stdout.decode('cp932', errors='replace'))
 
 

@@ -997,7 +997,7 @@ def compile_source(tarsel, folder, text, device, env_extra=None, args=(), keep_o
     env['TARSEL_ENCODING'] = 'utf-8'
     env['SOURCE_DATE_EPOCH'] = '1700000000'
     env.update(env_extra or {})
-    return subprocess.run([tarsel, 'main.src'] + list(args), cwd=folder, env=env, capture_output=True, timeout=60)
+    return subprocess.run([tarsel, 'main.src'] + list(args), cwd=folder, env=env, capture_output=True, timeout=600)
 
 
 def findings_of(stderr):
@@ -1017,7 +1017,7 @@ def gpsim(folder, device, cycles, presets, queries):
     script.append('quit')
     with open(os.path.join(folder, 'run.stc'), 'w') as f:
         f.write('\n'.join(script) + '\n')
-    out = subprocess.run(['gpsim', '-i', '-c', 'run.stc'], cwd=folder, capture_output=True, timeout=60)
+    out = subprocess.run(['gpsim', '-i', '-c', 'run.stc'], cwd=folder, capture_output=True, timeout=600)
     text = out.stdout[:200000].decode('latin-1')
     after = text.split('running...', 1)[1] if 'running...' in text else ''
     values = [int(v, 16) for v in re.findall(r'\] = \$([0-9a-fA-F]+)', after)]

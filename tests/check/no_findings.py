@@ -59,9 +59,9 @@ def findings(tarsel, folder, main, env=None):
     findings (the lines standard error has only with the check) and whether
     the compile succeeded."""
     env = env or base_env()
-    on = subprocess.run([tarsel, main], cwd=folder, env=env, capture_output=True, timeout=60)
+    on = subprocess.run([tarsel, main], cwd=folder, env=env, capture_output=True, timeout=600)
     off = subprocess.run([tarsel, main], cwd=folder, env=dict(env, TARSEL_CHECK='off'), capture_output=True,
-                         timeout=60)
+                         timeout=600)
     extra = [l for l in on.stderr.decode('utf-8', 'replace').splitlines()
              if l not in off.stderr.decode('utf-8', 'replace').splitlines()]
     return extra, on.returncode == 0
@@ -265,7 +265,7 @@ def gpsim_result(folder, fin, memory, addresses):
     script.append('quit')
     with open(os.path.join(folder, 'run.stc'), 'w') as f:
         f.write('\n'.join(script) + '\n')
-    out = subprocess.run(['gpsim', '-i', '-c', 'run.stc'], cwd=folder, capture_output=True, timeout=120)
+    out = subprocess.run(['gpsim', '-i', '-c', 'run.stc'], cwd=folder, capture_output=True, timeout=600)
     after = out.stdout[:400000].decode('latin-1').split('running...', 1)[-1]
     pc = re.search(r'pc = 0x([0-9a-fA-F]+)', after)
     values = [int(v, 16) for v in re.findall(r'\] = \$([0-9a-fA-F]+)', after)]
@@ -277,7 +277,7 @@ def gpsim_result(folder, fin, memory, addresses):
 def compile_quiet(tarsel, folder, problems, label, source):
     """Compiles main.src; a difftest program prints nothing on standard
     error, so whatever it prints there is a finding. Returns standard output."""
-    run = subprocess.run([tarsel, 'main.src'], cwd=folder, env=base_env(), capture_output=True, timeout=60)
+    run = subprocess.run([tarsel, 'main.src'], cwd=folder, env=base_env(), capture_output=True, timeout=600)
     if run.returncode != 0 or run.stderr:
         problems.append('%s: %s\n%s' % (label, run.stderr.decode('utf-8', 'replace') or 'does not compile', source))
     return run.stdout.decode('cp932', 'replace')

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/output.h"
 #include "driver/driver.h"
 
 namespace {
@@ -33,7 +34,7 @@ Encoding stdout_encoding() {
     bool unknown;
     Encoding e = choose_encoding(forced, isatty(STDOUT_FILENO) == 1, getenv("LC_ALL"), getenv("LC_CTYPE"),
                                  getenv("LANG"), unknown);
-    if (unknown) fprintf(stderr, "tarsel: TARSEL_ENCODING=%s ignored: utf-8 or cp932\n", forced);
+    if (unknown) fprintf(stderr, "tarsel: TARSEL_ENCODING=%s ignored: utf-8 or cp932\n", shown(forced).c_str());
     return e;
 }
 

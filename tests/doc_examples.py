@@ -36,7 +36,7 @@ def main():
             os.symlink(os.path.abspath(os.path.join(repo, 'devices')), os.path.join(tmp, 'devices'))
             with open(os.path.join(tmp, 'main.src'), 'w', encoding='utf-8') as f:
                 f.write(text)
-            run = subprocess.run([tarsel, 'main.src'], cwd=tmp, capture_output=True, timeout=60)
+            run = subprocess.run([tarsel, 'main.src'], cwd=tmp, capture_output=True, timeout=600)
             out = run.stdout.decode('cp932', errors='replace')
             messages = [l for l in out.splitlines() if re.match(r'^\S+ \d+ :', l)]
             if run.returncode != 0 or messages or run.stderr:

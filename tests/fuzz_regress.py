@@ -38,7 +38,7 @@ def run_one(tarsel, kind, path):
                 f.write(text)
         args = [tarsel, 'main.src'] + ([option] if option else [])
         try:
-            p = subprocess.run(args, cwd=tmp, capture_output=True, timeout=10)
+            p = subprocess.run(args, cwd=tmp, capture_output=True, timeout=600)  # a safety net against a hang only
         except subprocess.TimeoutExpired:
             return 'hangs'
     if p.returncode not in (0, 1):

@@ -121,7 +121,7 @@ def main():
             elif kind == 'noobj':
                 noobjs.append(head[1])
         try:
-            run = subprocess.run([tarsel] + args, cwd=tmp, env=env, capture_output=True, timeout=60)
+            run = subprocess.run([tarsel] + args, cwd=tmp, env=env, capture_output=True, timeout=600)
         except subprocess.TimeoutExpired:
             print('FAIL: tarsel did not end within 60 s')
             return 1

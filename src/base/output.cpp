@@ -106,10 +106,35 @@ bool output_finish() {
     return !g_failed;
 }
 
+std::string shown(const char* value) {
+    std::string s;
+    for (const char* p = value; *p; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != 0x7F) {
+            s += *p;
+            continue;
+        }
+        char hex[5];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        s += hex;
+    }
+    return s;
+}
+
+// The text of an errno or of one of the reasons that have none.
+static const char* reason_text(int err) {
+    switch (err) {
+    case kReasonNoWriter: return "a FIFO with no writer (not waited for)";
+    case kReasonNotPlainFile: return "not a plain file";
+    default: return strerror(err);
+    }
+}
+
 void out_note(const char* name, int err, const char* what) {
     if (!g_sink.note) return;
     char line[1024];
-    snprintf(line, sizeof line, "tarsel: %s: %s%s%s\n", name, what ? what : "", what ? ": " : "", strerror(err));
+    snprintf(line, sizeof line, "tarsel: %s: %s%s%s\n", shown(name).c_str(), what ? what : "", what ? ": " : "",
+             reason_text(err));
     g_sink.note(g_sink.ctx, line);
 }
 

@@ -5,6 +5,7 @@
 // user (names, file names, source lines) pass through unchanged either way.
 #pragma once
 #include <cstddef>
+#include <string>
 
 // The encoding of the compiler's own texts in a run's output.
 enum class Encoding : unsigned char { kCp932, kUtf8 };
@@ -39,10 +40,21 @@ void output_flush();                 // hand what is buffered to the sink
 // A failure is noted on standard error once and stays for the run.
 bool output_finish();
 
+// Reasons of file errors that have no errno, passed where an errno goes.
+enum : int {
+    kReasonNoWriter = -1,      // a FIFO that nobody writes
+    kReasonNotPlainFile = -2,  // a FIFO or device where a search takes plain files only
+};
+
 // The reason of a file error, "tarsel: NAME: <system text for err>" (with
 // "WHAT: " before the reason when what is given), as one line on standard
 // error; standard output is not touched.
 void out_note(const char* name, int err, const char* what = nullptr);
+
+// A value for a note (a file name, an environment variable, an option word)
+// with every control character shown as \xHH, so that a note cannot move the
+// cursor or change a terminal's colours; other bytes are kept.
+std::string shown(const char* value);
 
 // A line of its own on standard error (a warning that is no message of the
 // run's output); the text ends with its line feed.

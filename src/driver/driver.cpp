@@ -28,6 +28,7 @@
 #include "output/cod.h"
 #include "output/listing.h"
 #include "output/object.h"
+#include "output/replace.h"
 #include "source/charcheck.h"
 #include "source/source.h"
 #include "version.h"
@@ -221,7 +222,7 @@ constexpr size_t kMaxOptionLength = 255;
 // A word that is no option word changes nothing: the run is a full run, and
 // standard error says so and lists the words.
 void note_unknown_option(const char* word) {
-    std::string line = std::string("tarsel: unknown option word \"") + word + "\" ignored; the option words are";
+    std::string line = "tarsel: unknown option word \"" + shown(word) + "\" ignored; the option words are";
     for (const OptionWord& w : kOptionWords) line += std::string(" ") + w.word;
     out_note_line((line + "\n").c_str());
 }
@@ -430,7 +431,7 @@ void run_check() {
     CheckMode mode = check_mode_of(value, unknown);
     if (unknown)
         out_note_line(
-            (std::string("tarsel: TARSEL_CHECK=\"") + value + "\" ignored; the values are off warn error\n").c_str());
+            ("tarsel: TARSEL_CHECK=\"" + shown(value) + "\" ignored; the values are off warn error\n").c_str());
     if (mode == CheckMode::kOff) return;
     if (check_banks_and_pages() > 0 && mode == CheckMode::kFail) stop_run(1);
 }
@@ -452,7 +453,7 @@ void end_of_run() {
     // Every other option word has ended the run before: this is a full run.
     if (!object_prepare(g_ctx.object_name.c_str()) || !debug_prepare(g_ctx.debug_name.c_str())) stop_run(1);
     if (g_run.check_sum) print_checksum();
-    if (!output_finish() || !object_commit() || !debug_commit()) stop_run(1);
+    if (!output_finish() || !replace_commit_all()) stop_run(1);
 }
 
 // After a failed run: no temporary object file stays, and a full run that
@@ -487,6 +488,7 @@ int run(int argc, const char* const* argv) {
     diag_reset();
     arena_reset();
     file_table_reset();
+    if (g_ctx.option == kFullRun && !debug_date_check()) return 1;
     if (strlen(source) > kMaxMainNameLength) {
         print_message(Msg::kMainNameTooLong, source);
         return 1;

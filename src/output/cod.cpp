@@ -23,11 +23,13 @@
 
 #include "assemble/images.h"
 #include "assemble/labels.h"
+#include "base/diag.h"
 #include "base/file_table.h"
 #include "base/output.h"
 #include "base/text.h"
 #include "defs/symbols.h"
 #include "output/gpsim_names.h"
+#include "output/object.h"
 #include "output/replace.h"
 #include "version.h"
 
@@ -43,12 +45,15 @@ constexpr int kDirDate = 320, kDirDateSize = 8;               // "ddMmmyy"
 constexpr int kDirTime = 328;                                 // u16: hour * 100 + minute
 constexpr int kDirVersion = 330, kDirVersionSize = 20;
 constexpr int kDirCompiler = 350, kDirCompilerSize = 12;  // gpsim refuses a longer name
+constexpr int kDirNotice = 362, kDirNoticeSize = 64;      // free text: the object file's cksum
 constexpr int kDirFileTable = 430;                        // first, last block
 constexpr int kDirLineTable = 434;
 constexpr int kDirMemoryMap = 443;
 constexpr int kDirCodType = 451;
 constexpr int kDirProcessor = 453, kDirProcessorSize = 9;
 constexpr int kDirSymbolTable = 462;
+
+constexpr long long kLastEpoch = 253402300799;  // 9999-12-31 23:59:59 UTC
 
 // ---- The tables ----
 constexpr int kWordsPerBlock = kBlockSize / 2;
@@ -211,7 +216,7 @@ void put_memory_map() {
 char g_names[kMaxIncludeFiles + 1][kNameSlotSize];
 
 void warn(const char* cod, const std::string& what) {
-    out_note_line(("tarsel: " + std::string(cod) + ": " + what + "\n").c_str());
+    out_note_line(("tarsel: " + shown(cod) + ": " + what + "\n").c_str());
 }
 
 bool ends_like_earlier(const std::string& name, int file) {
@@ -417,14 +422,12 @@ void find_processor(char* chip, size_t cap) {
 }
 
 // The date and time of the build: SOURCE_DATE_EPOCH when set, so that a
-// build can be repeated to the byte; otherwise now.
+// build can be repeated to the byte; otherwise now. debug_date_check has
+// refused a value that is no date before the run began.
 void put_date() {
     time_t now = time(nullptr);
-    if (const char* epoch = getenv("SOURCE_DATE_EPOCH")) {
-        char* end;
-        long long v = strtoll(epoch, &end, 10);
-        if (*epoch && !*end && v >= 0) now = static_cast<time_t>(v);
-    }
+    long long epoch;
+    if (source_date_epoch(epoch) == EpochValue::kDate) now = static_cast<time_t>(epoch);
     struct tm t;
     if (!gmtime_r(&now, &t)) return;
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -435,6 +438,18 @@ void put_date() {
     put_u16(g_file[0] + kDirTime, t.tm_hour * 100 + t.tm_min);
 }
 
+// The object file written beside this debug file, as `cksum` prints it in
+// their folder ("CRC LENGTH NAME"; the name left out where it does not fit):
+// a debug file left from another run than its object file shows.
+void put_notice() {
+    const ObjectIdentity& id = object_identity();
+    if (!id.name) return;
+    char text[kDirNoticeSize + kMaxPathSize];
+    int n = snprintf(text, sizeof text, "%u %zu %s", id.crc, id.length, id.name);
+    if (n < 0 || n >= kDirNoticeSize) snprintf(text, sizeof text, "%u %zu", id.crc, id.length);
+    put_pascal(g_file[0] + kDirNotice, kDirNoticeSize, text);
+}
+
 void put_directory(const char* cod) {
     unsigned char* d = g_file[0];
     const char* slash = strrchr(cod, '/');
@@ -442,6 +457,7 @@ void put_directory(const char* cod) {
     put_date();
     put_pascal(d + kDirVersion, kDirVersionSize, TARSEL_VERSION);
     put_pascal(d + kDirCompiler, kDirCompilerSize, "tarsel");
+    put_notice();
     put_u16(d + kDirCodType, 1);
     char chip[kDirProcessorSize];
     find_processor(chip, sizeof chip);
@@ -461,13 +477,37 @@ void build(const char* cod) {
 }
 
 // Whether an open file is a debug file that tarsel wrote.
-bool written_by_tarsel(int fd) {
+StaleKind written_by_tarsel(int fd) {
     unsigned char field[kDirCompilerSize];
-    return pread(fd, field, sizeof field, kDirCompiler) == static_cast<ssize_t>(sizeof field) && field[0] == 6 &&
-           memcmp(field + 1, "tarsel", 6) == 0;
+    ssize_t n = pread(fd, field, sizeof field, kDirCompiler);
+    if (n < 0) return StaleKind::kUnreadable;
+    bool ours = n == static_cast<ssize_t>(sizeof field) && field[0] == 6 && memcmp(field + 1, "tarsel", 6) == 0;
+    return ours ? StaleKind::kOurs : StaleKind::kNotOurs;
 }
 
 }  // namespace
+
+EpochValue source_date_epoch(long long& seconds) {
+    seconds = 0;
+    const char* text = getenv("SOURCE_DATE_EPOCH");
+    if (!text || !*text) return EpochValue::kUnset;
+    for (const char* p = text; *p; p++) {
+        if (*p < '0' || *p > '9') return EpochValue::kNoDate;
+        seconds = seconds * 10 + (*p - '0');
+        if (seconds > kLastEpoch) return EpochValue::kNoDate;
+    }
+    return EpochValue::kDate;
+}
+
+bool debug_date_check() {
+    long long seconds;
+    if (source_date_epoch(seconds) != EpochValue::kNoDate) return true;
+    print_message(Msg::kBadSourceDateEpoch);
+    out_note_line(("tarsel: SOURCE_DATE_EPOCH=\"" + shown(getenv("SOURCE_DATE_EPOCH")) +
+                   "\": not a whole number of seconds since 1970 up to the year 9999\n")
+                      .c_str());
+    return false;
+}
 
 bool chip_of_device_file(const char* path, char* chip, size_t cap) {
     const char* base = strrchr(path, '/');
@@ -500,8 +540,6 @@ bool debug_prepare(const char* name) {
     }
     return false;
 }
-
-bool debug_commit() { return replace_commit(kDebugOutput); }
 
 void debug_discard() { replace_discard(kDebugOutput); }
 

@@ -94,16 +94,47 @@ void write_all(ObjectSink& sink) {
 }
 
 // Whether an open file looks like an object file: Intel HEX begins with ":".
-bool looks_like_object(int fd) {
+StaleKind looks_like_object(int fd) {
     char first = 0;
-    return read(fd, &first, 1) == 1 && first == ':';
+    ssize_t n = read(fd, &first, 1);
+    if (n < 0) return StaleKind::kUnreadable;
+    return n == 1 && first == ':' ? StaleKind::kOurs : StaleKind::kNotOurs;
 }
 
+// The CRC of the POSIX cksum utility: polynomial 04C11DB7, most significant
+// bit first, over the bytes and then the length, complemented.
+struct CksumTable {
+    uint32_t row[256];
+    constexpr CksumTable() : row() {
+        for (uint32_t i = 0; i < 256; i++) {
+            uint32_t c = i << 24;
+            for (int k = 0; k < 8; k++) c = c & 0x80000000u ? (c << 1) ^ 0x04C11DB7u : c << 1;
+            row[i] = c;
+        }
+    }
+};
+constexpr CksumTable kCksum;
+
+uint32_t cksum_step(uint32_t crc, unsigned char byte) { return (crc << 8) ^ kCksum.row[(crc >> 24) ^ byte]; }
+
+ObjectIdentity g_identity;
+
 }  // namespace
+
+uint32_t posix_cksum(const char* data, size_t len) {
+    uint32_t crc = 0;
+    for (size_t k = 0; k < len; k++) crc = cksum_step(crc, static_cast<unsigned char>(data[k]));
+    for (size_t n = len; n; n >>= 8) crc = cksum_step(crc, static_cast<unsigned char>(n & 0xFF));
+    return ~crc;
+}
+
+namespace {}  // namespace
 
 bool object_prepare(const char* name) {
     ObjectSink sink{true, 0};
     write_all(sink);
+    const char* slash = strrchr(name, '/');
+    g_identity = {posix_cksum(g_file_buffer, sink.len), sink.len, slash ? slash + 1 : name};
     switch (replace_prepare(kObjectOutput, name, g_file_buffer, sink.len)) {
     case kPrepared: return true;
     case kNameIsSource: print_message(Msg::kObjectIsSource, name); return false;
@@ -112,7 +143,7 @@ bool object_prepare(const char* name) {
     return false;
 }
 
-bool object_commit() { return replace_commit(kObjectOutput); }
+const ObjectIdentity& object_identity() { return g_identity; }
 
 void object_discard() { replace_discard(kObjectOutput); }
 
@@ -121,7 +152,7 @@ void object_remove_stale(const char* name) {
 }
 
 bool write_object(bool to_file, const char* name) {
-    if (to_file) return object_prepare(name) && object_commit();
+    if (to_file) return object_prepare(name) && replace_commit_all();
     ObjectSink sink{false, 0};
     write_all(sink);
     return true;

@@ -1,8 +1,11 @@
 // The object file (Intel HEX), the checksum line and the listings.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // Writes the object records to the named file (to_file) or to standard output:
-// object_prepare and object_commit in one. Returns false when the file cannot
+// object_prepare and replace_commit_all (output/replace.h) in one. Returns false when the file cannot
 // be written (after printing why).
 bool write_object(bool to_file, const char* name);
 
@@ -11,11 +14,22 @@ bool write_object(bool to_file, const char* name);
 // writes them to a temporary file beside the object file (a symbolic link is
 // followed to the file it names; a device, FIFO or other file that is not a
 // plain file is written at once, in place). It refuses a name that is one of
-// the run's source files. object_commit renames the temporary file over the
-// old one; object_discard removes it. Both false returns come after a message.
+// the run's source files. replace_commit_all renames the temporary file over
+// the old one; object_discard removes it. False returns come after a message.
 bool object_prepare(const char* name);
-bool object_commit();
 void object_discard();
+
+// What tells the object file object_prepare built: its POSIX cksum CRC, its
+// length and its base name, as `cksum NAME` prints them from its folder.
+// The debug file records them.
+struct ObjectIdentity {
+    uint32_t crc;
+    size_t length;
+    const char* name;  // into the name given to object_prepare
+};
+const ObjectIdentity& object_identity();
+// The CRC that the POSIX cksum utility prints for these bytes.
+uint32_t posix_cksum(const char* data, size_t len);
 
 // Removes the object file that an earlier run left under this name (the
 // target of a symbolic link): only a plain file that begins like Intel HEX

@@ -4,6 +4,7 @@
 #include "output/replace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,11 +109,13 @@ bool is_source(const Target& t) { return t.exists && file_table_holds(t.st.st_de
 
 // A signal that ends the process while a temporary file exists removes it
 // first; it then ends the process as it would have without the handler.
-const int kCleanupSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE};
+// SIGXFSZ comes from a write past the file size limit (ulimit -f).
+const int kCleanupSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ};
 constexpr int kSignalCount = sizeof kCleanupSignals / sizeof kCleanupSignals[0];
 struct sigaction g_saved[kSignalCount];
 bool g_handled[kSignalCount];
 bool g_armed;
+sigset_t g_mask_before;  // the signal mask outside the blocked steps
 
 extern "C" void remove_temps_and_die(int sig) {
     for (int f = 0; f < kReplacedFiles; f++)
@@ -144,6 +147,18 @@ void disarm_signals() {
     for (int i = 0; i < kSignalCount; i++)
         if (g_handled[i]) sigaction(kCleanupSignals[i], &g_saved[i], nullptr);
 }
+
+// Around the steps that must not be cut in two by a signal: the creation of
+// a temporary file and its marking as live, and the renames of all files.
+// A signal that arrives meanwhile waits and is handled at unblock_signals.
+void block_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kCleanupSignals) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &g_mask_before);
+}
+
+void unblock_signals() { sigprocmask(SIG_SETMASK, &g_mask_before, nullptr); }
 
 void drop_temp(ReplacedFile f) {
     if (!g_temp_live[f]) return;
@@ -214,16 +229,18 @@ bool write_temp(ReplacedFile f, const char* data, size_t len) {
     Replacement& r = g_files[f];
     if (!make_temp_name(r.target.path, r.temp)) return false;
     arm_signals();
+    block_signals();
     int fd = mkstemp(r.temp);
+    int err = errno;
+    if (fd >= 0) g_temp_live[f] = 1;
+    unblock_signals();
     if (fd < 0) {
-        int err = errno;
         disarm_signals();
         errno = err;
         return false;
     }
-    g_temp_live[f] = 1;
     bool ok = write_fully(fd, data, len) && give_attributes(fd, r.target);
-    int err = errno;
+    err = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
         err = errno;
@@ -252,6 +269,50 @@ void cannot_write(const char* name, int err) {
     out_note(name, err);
 }
 
+// Renames one temporary file over its target; false after the message.
+bool commit_one(ReplacedFile f) {
+    Replacement& r = g_files[f];
+    if (!g_temp_live[f]) return true;  // written in place, or nothing prepared
+    if (rename(r.temp, r.target.path) != 0) {
+        int err = errno;
+        drop_temp(f);
+        cannot_write(r.name, err);
+        return false;
+    }
+    g_temp_live[f] = 0;
+    disarm_signals();
+    return true;
+}
+
+// Two runs that write the same files put them in place one after the
+// other, so that the files a reader finds come from one run: each holds an
+// advisory lock on the directory of its first file while it renames. The
+// lock goes with the process, so a killed run leaves nothing behind. When
+// the directory cannot be locked (no read permission, a file system
+// without locks) the files are renamed all the same. -1: no lock held.
+int lock_directory() {
+    for (int f = 0; f < kReplacedFiles; f++) {
+        if (!g_temp_live[f]) continue;
+        const char* path = g_files[f].target.path;
+        char dir[kPathCap];
+        size_t n = directory_length(path);
+        if (n == 0) {
+            memcpy(dir, ".", 2);
+        } else {
+            memcpy(dir, path, n);
+            dir[n] = 0;
+        }
+        int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        int rc;
+        while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+        if (rc == 0) return fd;
+        close(fd);
+        return -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 PrepareResult replace_prepare(ReplacedFile f, const char* name, const char* data, size_t len) {
@@ -269,28 +330,42 @@ PrepareResult replace_prepare(ReplacedFile f, const char* name, const char* data
     return kPrepared;
 }
 
-bool replace_commit(ReplacedFile f) {
-    Replacement& r = g_files[f];
-    if (!g_temp_live[f]) return true;  // written in place, or nothing prepared
-    if (rename(r.temp, r.target.path) != 0) {
-        int err = errno;
-        drop_temp(f);
-        cannot_write(r.name, err);
-        return false;
+bool replace_commit_all() {
+    int lock = lock_directory();
+    block_signals();
+    bool ok = true;
+    for (int f = 0; f < kReplacedFiles; f++) {
+        if (ok)
+            ok = commit_one(static_cast<ReplacedFile>(f));
+        else
+            drop_temp(static_cast<ReplacedFile>(f));
     }
-    g_temp_live[f] = 0;
-    disarm_signals();
-    return true;
+    unblock_signals();
+    if (lock >= 0) close(lock);
+    return ok;
 }
 
 void replace_discard(ReplacedFile f) { drop_temp(f); }
 
-void replace_remove_stale(const char* name, bool (*ours)(int fd), const char* what) {
+void replace_remove_stale(const char* name, StaleKind (*ours)(int fd), const char* what) {
     Target& t = g_stale;
-    if (!resolve_target(name, t) || !t.exists || !S_ISREG(t.st.st_mode) || is_source(t)) return;
-    int fd = open(t.path, O_RDONLY);
-    if (fd < 0) return;
-    bool remove = ours(fd);
+    if (!resolve_target(name, t)) {
+        // A loop of links, a name too long or a file in place of a folder:
+        // no file can be at the end of that name. Any other error hides one.
+        if (errno != ELOOP && errno != ENAMETOOLONG && errno != ENOTDIR) out_note(name, errno, what);
+        return;
+    }
+    if (!t.exists || !S_ISREG(t.st.st_mode) || is_source(t)) return;
+    int fd = open(t.path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        out_note(name, errno, what);
+        return;
+    }
+    StaleKind kind = ours(fd);
+    int err = errno;
     close(fd);
-    if (remove && unlink(t.path) != 0 && errno != ENOENT) out_note(name, errno, what);
+    if (kind == StaleKind::kUnreadable)
+        out_note(name, err, what);
+    else if (kind == StaleKind::kOurs && unlink(t.path) != 0 && errno != ENOENT)
+        out_note(name, errno, what);
 }

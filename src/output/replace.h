@@ -3,7 +3,8 @@
 // under a temporary name, which is renamed over the old one once the run has
 // succeeded. A reader, a second compile of the same name, a kill, a full disk
 // or a failed write therefore leaves either the complete old file or the
-// complete new one.
+// complete new one. The debug file is written after the object file and
+// names it (output/cod.h), so that a pair from two runs can be told.
 #pragma once
 #include <cstddef>
 
@@ -20,13 +21,22 @@ enum PrepareResult {
 // followed to the file it names; a device, FIFO or other file that is not a
 // plain file is written at once, in place).
 PrepareResult replace_prepare(ReplacedFile f, const char* name, const char* data, size_t len);
-// Renames the temporary file over the old one; false after the message.
-bool replace_commit(ReplacedFile f);
+// Renames every temporary file over its old file, as one step: the handled
+// signals wait until the last rename is done (so they leave all old files or
+// all new ones), and a second run writing the same files waits for this
+// one's renames. After a failed rename the files not yet renamed are
+// dropped; false after the message. Only SIGKILL (or a power loss) between
+// two renames can leave a new file beside an old one.
+bool replace_commit_all();
 // Removes the temporary file, if one exists.
 void replace_discard(ReplacedFile f);
+
+// What the first bytes of an earlier run's file say.
+enum class StaleKind { kOurs, kNotOurs, kUnreadable /* errno set */ };
 
 // Removes the file that an earlier run left under this name (the target of a
 // symbolic link): only a plain file that is none of the run's source files
 // and whose first bytes `ours` accepts (it reads them from the open file).
-// `what` names the file in the note of a failed removal.
-void replace_remove_stale(const char* name, bool (*ours)(int fd), const char* what);
+// A file that cannot be examined or removed stays, with a note on standard
+// error: "tarsel: NAME: WHAT: reason".
+void replace_remove_stale(const char* name, StaleKind (*ours)(int fd), const char* what);

@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,23 +20,55 @@
 #include "source/charcheck.h"
 #include "source/source.h"
 
-FILE* open_source_file(const char* name, struct stat* st) {
-    FILE* f = fopen(name, "rb");
-    if (!f) return nullptr;
+namespace {
+
+// Whether a FIFO, opened without waiting, has a writer: data is there, a
+// writer has come and gone (the end of its data), or a read would wait for
+// one that holds it open. A FIFO that nobody writes is not read: opening it
+// the usual way would wait for a writer for ever. A byte read on the way
+// is left in `first` (-1 when none).
+bool fifo_has_writer(int fd, int& first) {
+    first = -1;
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) return true;
+    unsigned char c;
+    ssize_t n = read(fd, &c, 1);
+    if (n == 1) first = c;
+    return n == 1 || (n < 0 && errno == EAGAIN);
+}
+
+// Opens a file as open_source_file does; with `plain_only`, a file that is
+// not a plain file is refused before anything is read from it.
+FILE* open_reading(const char* name, struct stat* st, bool plain_only) {
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat own;
     if (!st) st = &own;
-    int err = 0;
-    if (fstat(fileno(f), st) != 0)
+    int err = 0, first = -1;
+    if (fstat(fd, st) != 0)
         err = errno;
     else if (S_ISDIR(st->st_mode))
         err = EISDIR;
-    if (err) {
-        fclose(f);
+    else if (plain_only && !S_ISREG(st->st_mode))
+        err = kReasonNotPlainFile;
+    else if (S_ISFIFO(st->st_mode) && !fifo_has_writer(fd, first))
+        err = kReasonNoWriter;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        err = errno;
+    FILE* f = err ? nullptr : fdopen(fd, "rb");
+    if (!f) {
+        if (!err) err = errno;
+        close(fd);
         errno = err;
         return nullptr;
     }
+    if (first >= 0) ungetc(first, f);
     return f;
 }
+
+}  // namespace
+
+FILE* open_source_file(const char* name, struct stat* st) { return open_reading(name, st, false); }
 
 namespace {
 
@@ -47,7 +82,7 @@ FILE* open_in(const char* dir, size_t n, const char* name, struct stat* st, char
     memcpy(path, dir, n);
     if (slash) path[n] = '/';
     memcpy(path + n + slash, name, m + 1);
-    return open_source_file(path, st);
+    return open_reading(path, st, true);
 }
 
 // Tries each directory of a ':'-separated list in turn; empty entries are skipped.
@@ -76,8 +111,11 @@ const char* device_directory() {
 FILE* open_include_file(const char* name, struct stat* st, char* path) {
     struct stat own;
     if (!st) st = &own;
-    FILE* f = open_source_file(name, st);
-    if (f || name[0] == '/' || name[0] == 0 || strlen(name) >= kMaxPathSize) {
+    // A relative name is looked for: at every place only a plain file is
+    // taken, anything else (a FIFO, a device) is passed over for the next.
+    bool named = name[0] == '/' || name[0] == 0 || strlen(name) >= kMaxPathSize;
+    FILE* f = open_reading(name, st, !named);
+    if (f || named) {
         if (f) memcpy(path, name, strlen(name) + 1);
         return f;
     }

@@ -23,15 +23,18 @@ void line_reader_open(LineReader& r, FILE* f);
 int line_reader_next(LineReader& r, char* line);
 
 // Opens a source file for reading; null, with errno set, when it cannot be
-// opened or is a directory. st (when given) receives the file's status.
+// opened or is a directory. A FIFO is read only when it has a writer
+// (errno kReasonNoWriter otherwise), so that no run waits for ever. st
+// (when given) receives the file's status.
 FILE* open_source_file(const char* name, struct stat* st = nullptr);
 
-// Opens an #INCLUDE file. The name is first opened as written, relative to
-// the working directory; when that fails and the name is relative, it is
-// looked for in the main file's directory, in each directory of
-// TARSEL_INCLUDE (separated by ':') and in the device directory. A directory
-// that does not exist, or whose joined path would not fit kMaxPathSize
-// bytes, is skipped. path (kMaxPathSize bytes) receives the path opened; on
+// Opens an #INCLUDE file. An absolute name is opened as open_source_file
+// does. A relative name is looked for relative to the working directory,
+// then in the main file's directory, in each directory of TARSEL_INCLUDE
+// (separated by ':') and in the device directory; at each place only a plain
+// file is taken (a FIFO, a device or a directory there is passed over). A
+// directory that does not exist, or whose joined path would not fit
+// kMaxPathSize bytes, is skipped. path (kMaxPathSize bytes) receives the path opened; on
 // failure errno is that of the first attempt.
 FILE* open_include_file(const char* name, struct stat* st, char* path);
 

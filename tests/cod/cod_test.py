@@ -13,9 +13,10 @@ memory map takes, and a program without a device file:
     in, and `symbol NAME` shows a variable by name;
   - run for a few thousand cycles from the .cod and from the object file,
     the RAM is the same;
-and two compiles with SOURCE_DATE_EPOCH give the same bytes.
+and two compiles with SOURCE_DATE_EPOCH give the same bytes; a value of it
+that is no date fails the run and leaves the old files.
 Ends with a line "N passed, N failed"; exit 77 when gpvc or gpsim is missing."""
-import os, re, shutil, subprocess, sys, tempfile
+import os, re, shutil, subprocess, sys, tempfile, time
 
 from codfile import cod_words, gpvc, line_entries
 
@@ -31,7 +32,7 @@ def gpsim(folder, lines):
     with open(path, 'w') as f:
         f.write('\n'.join(lines + ['quit']) + '\n')
     r = subprocess.run(['gpsim', '-i', '-c', path], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
-                       timeout=60)
+                       timeout=600)
     return r.stdout[:200000].decode('latin-1')
 
 
@@ -64,7 +65,14 @@ def check_structure(p, folder, problems):
     m = re.search(r'Processor:[ \t]*(\S*)', text)
     if not m or m.group(1) != p.processor:
         problems.append('processor %r, expected %r' % (m and m.group(1), p.processor))
-    obj = read_words(os.path.join(folder, p.main.rsplit('.', 1)[0] + '.obj'))
+    # The notice names the object file as the cksum utility does, from the .cod's folder.
+    obj_path = os.path.join(folder, p.main.rsplit('.', 1)[0] + '.obj')
+    line = subprocess.run(['cksum', os.path.basename(obj_path)], cwd=os.path.dirname(obj_path), capture_output=True,
+                          text=True).stdout.strip()
+    m = re.search(r'Notice:[ \t]*(.*)', text)
+    if not m or m.group(1).strip() != line:
+        problems.append('the notice %r is not the object file\'s cksum line %r' % (m and m.group(1), line))
+    obj = read_words(obj_path)
     image = cod_words(text)
     # Beyond 127 runs of words, the smallest gaps are loaded as erased words.
     erased = {a: w for a, w in image.items() if a not in obj}
@@ -128,7 +136,7 @@ def run(p):
             os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
             with open(os.path.join(folder, name), 'w') as f:
                 f.write(text)
-        r = subprocess.run([TARSEL, p.main], cwd=folder, capture_output=True, timeout=60)
+        r = subprocess.run([TARSEL, p.main], cwd=folder, capture_output=True, timeout=600)
         if r.returncode != 0 or r.stderr:
             return ['compile: status %d, %r %r' % (r.returncode, r.stdout, r.stderr)]
         text = check_structure(p, folder, problems)
@@ -229,7 +237,7 @@ def reproducible():
         env = dict(os.environ, SOURCE_DATE_EPOCH='1797379200')  # 16 Dec 2026, 00:00 UTC
         files = []
         for _ in range(2):
-            subprocess.run([TARSEL, 'examples/blink.src'], cwd=folder, env=env, check=True, timeout=60)
+            subprocess.run([TARSEL, 'examples/blink.src'], cwd=folder, env=env, check=True, timeout=600)
             files.append(open(os.path.join(folder, 'examples', 'blink.cod'), 'rb').read())
         date = gpvc(os.path.join(folder, 'examples', 'blink.cod'))[1]
         problems = [] if files[0] == files[1] else ['two compiles differ']
@@ -240,6 +248,64 @@ def reproducible():
         shutil.rmtree(folder, ignore_errors=True)
 
 
+# SOURCE_DATE_EPOCH: a plain decimal number of seconds up to the end of the
+# year 9999 is the date; unset or empty is today; anything else fails the
+# run before it begins. (value, the date and time stored; None: refused)
+EPOCHS = [
+    ('0', ('01Jan70', '00:00')),
+    ('0001797379200', ('16Dec26', '00:00')),
+    ('253402300799', ('31Dec99', '23:59')),
+    ('', 'today'),
+    (None, 'today'),
+    ('abc', None), ('-1', None), ('1e9', None), ('0x10', None), ('+5', None), (' 5', None), ('5 ', None),
+    ('253402300800', None), ('99999999999999999999999', None),
+]
+EPOCH_MESSAGE = '\n環境変数 SOURCE_DATE_EPOCH の値が不正です\n'.encode('cp932')
+
+
+def source_date_epoch():
+    problems = []
+    folder = tempfile.mkdtemp(prefix='tarsel-cod-')
+    try:
+        shutil.copytree(os.path.join(ROOT, 'examples'), os.path.join(folder, 'examples'))
+        shutil.copytree(os.path.join(ROOT, 'devices'), os.path.join(folder, 'devices'))
+        cod = os.path.join(folder, 'examples', 'blink.cod')
+        for value, stored in EPOCHS:
+            env = {k: v for k, v in os.environ.items() if k not in ('SOURCE_DATE_EPOCH', 'TARSEL_ENCODING')}
+            if value is not None:
+                env['SOURCE_DATE_EPOCH'] = value
+            for name in ('blink.obj', 'blink.cod'):
+                with open(os.path.join(folder, 'examples', name), 'wb') as f:
+                    f.write(b'old')
+            before = time.gmtime()
+            r = subprocess.run([TARSEL, 'examples/blink.src'], cwd=folder, env=env, capture_output=True, timeout=600)
+            label = '[%r] ' % value
+            if stored is None:
+                note = b'tarsel: SOURCE_DATE_EPOCH="%s": not a whole number of seconds since 1970 up to the year ' \
+                       b'9999\n' % value.encode()
+                if (r.returncode, r.stdout, r.stderr) != (1, EPOCH_MESSAGE, note):
+                    problems.append(label + 'not refused: %d %r %r' % (r.returncode, r.stdout, r.stderr))
+                if open(cod, 'rb').read() != b'old':
+                    problems.append(label + 'the old debug file changed')
+                continue
+            if r.returncode != 0:
+                problems.append(label + 'refused: %r %r' % (r.stdout, r.stderr))
+                continue
+            after = time.gmtime()
+            if stored == 'today':  # the date of the run: before or after it, should midnight pass
+                stored = [(time.strftime('%d%b%y', t), None) for t in (before, after)]
+            else:
+                stored = [stored]
+            text = gpvc(cod)[1]
+            m = re.search(r'Date:\s+(\S+)\n.*Time:\s+(\S+)', text, re.S)
+            got = m and (m.group(1), m.group(2))
+            if not got or not any(got[0] == d and (t is None or got[1] == t) for d, t in stored):
+                problems.append(label + 'stored %r, expected %r' % (got, stored))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return problems
+
+
 def main():
     if not shutil.which('gpvc') or not shutil.which('gpsim'):
         print('gpvc or gpsim not found (tools/test-all installs gputils and gpsim)')
@@ -247,6 +313,7 @@ def main():
     passed = failed = 0
     checks = [(p.name, lambda p=p: run(p)) for p in PROGRAMS]
     checks.append(('repeated with SOURCE_DATE_EPOCH', reproducible))
+    checks.append(('SOURCE_DATE_EPOCH refused unless a date', source_date_epoch))
     for name, check in checks:
         problems = check()
         print('%s: %s' % ('FAIL' if problems else 'ok', name))

@@ -4,7 +4,7 @@ import os, re, subprocess
 
 
 def gpvc(cod):
-    r = subprocess.run(['gpvc', os.path.basename(cod)], cwd=os.path.dirname(cod), capture_output=True, timeout=60)
+    r = subprocess.run(['gpvc', os.path.basename(cod)], cwd=os.path.dirname(cod), capture_output=True, timeout=600)
     return r.returncode, r.stdout.decode('latin-1')
 
 

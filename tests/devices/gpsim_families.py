@@ -53,7 +53,7 @@ def main():
             script = ['load %s main.obj' % dev, 'break c 200', 'run'] + ['reg(0x%X)' % q for q in queries] + ['quit']
             with open(os.path.join(tmp, 'run.stc'), 'w') as f:
                 f.write('\n'.join(script) + '\n')
-            out = subprocess.run(['gpsim', '-i', '-c', 'run.stc'], cwd=tmp, capture_output=True, timeout=60)
+            out = subprocess.run(['gpsim', '-i', '-c', 'run.stc'], cwd=tmp, capture_output=True, timeout=600)
             after = out.stdout.decode('latin-1').split('running...', 1)[-1]
             got = [int(v, 16) for v in re.findall(r'\] = \$([0-9a-fA-F]+)', after)]
             want = [0x5A, 0x7B, 0x5A]

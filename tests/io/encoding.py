@@ -49,7 +49,7 @@ def run(folder, args, terminal, variables):
     env = {k: v for k, v in os.environ.items() if k not in LOCALE}
     env.update(variables)
     if not terminal:
-        r = subprocess.run([TARSEL] + args, cwd=folder, env=env, capture_output=True, timeout=60)
+        r = subprocess.run([TARSEL] + args, cwd=folder, env=env, capture_output=True, timeout=600)
         return r.stdout, r.stderr, r.returncode
     master, slave = pty.openpty()
     tty.setraw(slave)  # no CR before LF: the bytes arrive as written
@@ -70,7 +70,7 @@ def run(folder, args, terminal, variables):
     os.close(master)
     err = p.stderr.read()
     p.stderr.close()
-    return out, err, p.wait(timeout=60)
+    return out, err, p.wait(timeout=600)
 
 
 def check(folder, name, terminal, variables, encoding):
@@ -99,6 +99,31 @@ def check(folder, name, terminal, variables, encoding):
     return not failures
 
 
+# Notes on standard error show the values they echo with every control
+# character as \\xHH: an escape sequence in a variable or a file name
+# cannot reach the terminal. (arguments, variables, the note expected)
+NOTE_VALUES = [
+    (['ok.src'], {'TARSEL_ENCODING': '\x1b[31mred'}, b'tarsel: TARSEL_ENCODING=\\x1B[31mred ignored: utf-8 or cp932\n'),
+    (['ok.src'], {'TARSEL_CHECK': 'x\ty\x7f'},
+     b'tarsel: TARSEL_CHECK="x\\x09y\\x7F" ignored; the values are off warn error\n'),
+    (['ok.src', '\x1b]0;title\x07'], {}, b'tarsel: unknown option word "\\x1B]0;title\\x07" ignored'),
+    (['a\x1b[2Jb.src'], {}, b'tarsel: a\\x1B[2Jb.src: No such file or directory\n'),
+    (['ok.src'], {'SOURCE_DATE_EPOCH': '1\r2'}, b'tarsel: SOURCE_DATE_EPOCH="1\\x0D2": not a whole number'),
+]
+
+
+def notes_escaped(folder):
+    failures = []
+    for args, variables, note in NOTE_VALUES:
+        _, err, _ = run(folder, args, False, variables)
+        if not err.startswith(note) or any(c < 0x20 and c != 0x0A for c in err):
+            failures.append('%r %r: standard error %r' % (args, variables, err))
+    print('%s: notes show control characters escaped' % ('FAIL' if failures else 'ok'))
+    for f in failures:
+        print('  ' + f)
+    return not failures
+
+
 def main():
     passed = failed = 0
     with tempfile.TemporaryDirectory() as folder:
@@ -111,6 +136,10 @@ def main():
                 passed += 1
             else:
                 failed += 1
+        if notes_escaped(folder):
+            passed += 1
+        else:
+            failed += 1
     print('%d passed, %d failed' % (passed, failed))
     return 1 if failed else 0
 

@@ -9,9 +9,16 @@ new, or removed) and that no temporary file stays behind. The kill loop
 stops compiles at random moments and checks that the object file is always
 the complete old or the complete new file.
 
+The object and debug files are one pair: the debug file's notice holds the
+object file's cksum line, and every run that ends by a signal it handles
+(or commits at the same time as another run) must leave the old pair or
+the new pair, never one of each. Only SIGKILL between the two renames can
+part them, and the notice then tells.
+
 Without strace the injected cases are skipped (tools/test-all installs it);
 the others still run. Ends with a line "N passed, N failed"."""
-import collections, glob, os, random, shutil, signal, stat, subprocess, sys, tempfile, threading, time
+import collections, glob, os, platform, random, resource, shutil, signal, stat, subprocess, sys, tempfile
+import threading, time
 
 TARSEL = os.path.abspath(sys.argv[1])
 STRACE = shutil.which('strace')
@@ -74,10 +81,30 @@ class Folder:
             cmd = [STRACE, '-qq', '-o', '/dev/null', '-f'] + strace + cmd
             # The leak checker of a sanitizer build cannot work under ptrace.
             environ['ASAN_OPTIONS'] = 'detect_leaks=0'
-        return subprocess.run(cmd, cwd=self.path, capture_output=True, timeout=60, env=environ, **kw)
+        return subprocess.run(cmd, cwd=self.path, capture_output=True, timeout=600, env=environ, **kw)
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+# Every debug file of these tests carries this date, so that two runs of one
+# source give the same bytes.
+DATE = {'SOURCE_DATE_EPOCH': '0'}
+
+
+def notice(cod):
+    """The notice of a debug file's directory: its object file's cksum line."""
+    return cod[363:363 + cod[362]] if cod and len(cod) >= 426 else b''
+
+
+def cksum_line(folder, name):
+    """What the cksum utility prints for a file, run in its folder."""
+    return subprocess.run(['cksum', name], cwd=folder, capture_output=True, check=True).stdout.rstrip(b'\n')
+
+
+def pair_matches(f, stem='p'):
+    """Whether the debug file names the object file beside it."""
+    return f.read(stem + '.obj') is not None and notice(f.read(stem + '.cod')) == cksum_line(f.path, stem + '.obj')
 
 
 def expect(cond, what, problems):
@@ -85,15 +112,21 @@ def expect(cond, what, problems):
         problems.append(what)
 
 
-def new_object(text):
-    """The object file a clean run makes of the text."""
-    f = Folder({'p.src': text, 'inc.src': include_file()})
+def new_pair(text, source='p.src'):
+    """The object and debug files a clean run makes of the text as `source`."""
+    f = Folder({source: text, 'inc.src': include_file()})
+    stem = source.split('.')[0]
     try:
-        run = f.run(['p.src'])
+        run = f.run([source], env=DATE)
         assert run.returncode == 0, run.stdout
-        return f.read('p.obj')
+        return f.read(stem + '.obj'), f.read(stem + '.cod')
     finally:
         f.remove()
+
+
+def new_object(text):
+    """The object file a clean run makes of the text."""
+    return new_pair(text)[0]
 
 
 # ---- Faults injected with strace ----
@@ -179,7 +212,7 @@ def stdout_to(target_path, option, text):
     f = Folder({'p.src': text, 'p.obj': OLD})
     with open(target_path, 'wb') as out:
         run = subprocess.run([TARSEL, 'p.src'] + ([option] if option else []), cwd=f.path,
-                             stdout=out, stderr=subprocess.PIPE, timeout=60)
+                             stdout=out, stderr=subprocess.PIPE, timeout=600)
     return run, f
 
 
@@ -218,7 +251,7 @@ def test_stdout_closed_pipe():
     try:
         r, w = os.pipe()
         os.close(r)
-        run = subprocess.run([TARSEL, 'p.src'], cwd=f.path, stdout=w, stderr=subprocess.PIPE, timeout=60)
+        run = subprocess.run([TARSEL, 'p.src'], cwd=f.path, stdout=w, stderr=subprocess.PIPE, timeout=600)
         os.close(w)
         expect(run.returncode == -signal.SIGPIPE, 'exit %d, not SIGPIPE' % run.returncode, problems)
         expect(f.read('p.obj') == OLD, 'the old object file changed', problems)
@@ -394,6 +427,256 @@ def test_devices_written_in_place():
     return problems
 
 
+# ---- The pair under handled signals ----
+
+HANDLED = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE)
+
+
+def old_pair_folder(text):
+    """A folder with the source and a whole earlier pair of another program."""
+    old = new_pair(LONG)
+    f = Folder({'p.src': text})
+    f.write('p.obj', old[0])
+    f.write('p.cod', old[1])
+    return f, old
+
+
+def test_signal_between_renames():
+    """A handled signal sent at the first rename waits until the second is
+    done: the run ends by it with the new pair in place, never the new
+    object file beside the old debug file."""
+    problems = []
+    new = new_pair(SHORT)
+    for sig in HANDLED:
+        f, old = old_pair_folder(SHORT)
+        try:
+            run = f.run(['p.src'], strace=['-e', 'trace=' + RENAMES, '-e',
+                                           'inject=%s:signal=%s:when=1' % (RENAMES, sig.name)], env=DATE)
+            pair = (f.read('p.obj'), f.read('p.cod'))
+            expect(run.returncode == -sig, '[%s] exit %d' % (sig.name, run.returncode), problems)
+            expect(pair == new, '[%s] not the new pair (object file %s, debug file %s)' % (
+                sig.name, 'new' if pair[0] == new[0] else 'old', 'new' if pair[1] == new[1] else 'old'), problems)
+            expect(not f.temps(), '[%s] temporary files left: %s' % (sig.name, f.temps()), problems)
+        finally:
+            f.remove()
+    return problems
+
+
+def test_signal_at_each_open():
+    """SIGINT or SIGTERM at each file a run opens, the creation of the
+    temporary files among them: no temporary file stays, and the files are
+    the old pair or the new one."""
+    problems = []
+    new = new_pair(SHORT)
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        for when in range(1, 41):
+            f, old = old_pair_folder(SHORT)
+            try:
+                run = f.run(['p.src'], strace=['-e', 'trace=openat', '-e', 'inject=openat:signal=%s:when=%d' %
+                                               (sig.name, when)], env=DATE)
+                label = '[%s at open %d] ' % (sig.name, when)
+                pair = (f.read('p.obj'), f.read('p.cod'))
+                expect(pair in (old, new), label + 'neither the old pair nor the new one', problems)
+                expect(not f.temps(), label + 'temporary files left: %s' % f.temps(), problems)
+                if run.returncode == 0:  # fewer opens than `when`: every open was tried
+                    break
+                expect(run.returncode == -sig, label + 'exit %d' % run.returncode, problems)
+            finally:
+                f.remove()
+        else:
+            problems.append('[%s] more than 40 opens in a run' % sig.name)
+    return problems
+
+
+def test_file_size_limit():
+    """A file size limit smaller than the object file (ulimit -f): SIGXFSZ
+    ends the run as it would without a handler, after removing the
+    temporary file; the old pair stays."""
+    f, old = old_pair_folder(SHORT)
+    problems = []
+    try:
+        limit = len(new_object(SHORT)) // 2
+        run = f.run(['p.src'], env=DATE, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+        expect(run.returncode == -signal.SIGXFSZ, 'exit %d' % run.returncode, problems)
+        expect((f.read('p.obj'), f.read('p.cod')) == old, 'the old pair changed', problems)
+        expect(not f.temps(), 'temporary files left: %s' % f.temps(), problems)
+    finally:
+        f.remove()
+    return problems
+
+
+def test_parted_pair_recognised():
+    """SIGKILL between the two renames cannot be held back: it leaves the
+    new object file beside the old debug file. The debug file's notice
+    (the cksum line of its object file) tells: it matches in a whole pair
+    and not in this one."""
+    problems = []
+    f, old = old_pair_folder(SHORT)
+    try:
+        expect(pair_matches(f), 'a whole pair: the notice %r, cksum %r' % (notice(f.read('p.cod')),
+                                                                        cksum_line(f.path, 'p.obj')), problems)
+        f.run(['p.src'], strace=['-e', 'trace=' + RENAMES, '-e', 'inject=%s:signal=SIGKILL:when=2' % RENAMES],
+              env=DATE)
+        expect((f.read('p.obj'), f.read('p.cod')) == (new_object(SHORT), old[1]), 'not the parted pair', problems)
+        expect(not pair_matches(f), 'the notice of the old debug file matches the new object file', problems)
+    finally:
+        f.remove()
+    return problems
+
+
+# The numbers of the system calls a waiting process is seen in.
+SYSCALL = {'x86_64': {'flock': 73, 'openat': 257}, 'aarch64': {'flock': 32, 'openat': 56}}.get(platform.machine())
+
+
+def in_syscall(proc, name):
+    """Whether a running child waits in this system call."""
+    try:
+        with open('/proc/%d/syscall' % proc.pid) as fh:
+            return fh.read().split()[0] == str(SYSCALL[name])
+    except (OSError, IndexError):
+        return False
+
+
+def wait_for(what, cond):
+    """Polls until cond() is true; the bound is a safety net only."""
+    safety = time.monotonic() + SAFETY_NET
+    while not cond():
+        if time.monotonic() > safety:
+            raise AssertionError('waited %d s for %s' % (SAFETY_NET, what))
+        time.sleep(0.01)
+
+
+def test_commits_one_after_the_other():
+    """Run A is stopped (SIGSTOP injected by strace) between its two
+    renames; run B of the same names then waits for A's lock instead of
+    renaming its pair in between. A goes on, B follows: the pair is B's,
+    never A's object file with B's debug file or the other way round."""
+    a_pair, b_pair = new_pair(LONG, 'prog.src'), new_pair(SHORT, 'prog.v2.src')
+    f = Folder({'prog.src': LONG, 'prog.v2.src': SHORT})
+    problems = []
+    trace = f.file('trace')
+    env = dict(os.environ, ASAN_OPTIONS='detect_leaks=0', **DATE)
+    a = subprocess.Popen([STRACE, '-o', trace, '-e', 'trace=' + RENAMES, '-e',
+                          'inject=%s:signal=SIGSTOP:when=1' % RENAMES, TARSEL, 'prog.src'], cwd=f.path,
+                         stdout=subprocess.DEVNULL, env=env)
+    b = None
+    try:
+        wait_for('run A to stop', lambda: b'stopped by SIGSTOP' in (f.read('trace') or b''))
+        a_pid = int(open('/proc/%d/task/%d/children' % (a.pid, a.pid)).read().split()[0])
+        b = subprocess.Popen([TARSEL, 'prog.v2.src'], cwd=f.path, stdout=subprocess.DEVNULL, env=env)
+
+        wait_for('run B to end or wait', lambda: b.poll() is not None or in_syscall(b, 'flock'))
+        expect(b.poll() is None, 'run B renamed its files while run A was between its renames', problems)
+        os.kill(a_pid, signal.SIGCONT)
+        codes = [a.wait(timeout=SAFETY_NET), b.wait(timeout=SAFETY_NET)]
+        expect(codes == [0, 0], 'exit statuses %s' % codes, problems)
+        pair = (f.read('prog.obj'), f.read('prog.cod'))
+        expect(pair == b_pair, 'the pair is %s' % ('A\'s' if pair == a_pair else 'of two runs'), problems)
+    finally:
+        for p in (a, b):
+            if p and p.poll() is None:
+                p.kill()
+                p.wait()
+        f.remove()
+    return problems
+
+
+# ---- Files that are not plain files, and stale files that stay ----
+
+def test_fifos():
+    """A FIFO where the include search looks is passed over for the next
+    place; a FIFO named as the main file or an include, with nobody
+    writing it, is refused at once; one with a writer is read. No run
+    waits (a hang fails on the subprocess time-out)."""
+    problems = []
+    device = PRELUDE
+    # what, the main file's text, FIFOs, plain files, environment (paths in it
+    # made absolute), exit status, stderr
+    cases = [
+        ('a FIFO in the first folder of TARSEL_INCLUDE', '#INCLUDE dev.src\n nop\n', ['f/dev.src'],
+         {'inc/dev.src': device}, {'TARSEL_INCLUDE': 'f:inc'}, 0, b''),
+        ('a FIFO in the working folder', '#INCLUDE dev.src\n nop\n', ['dev.src'], {'inc/dev.src': device},
+         {'TARSEL_INCLUDE': 'inc'}, 0, b''),
+        ('a FIFO in the device folder, nothing else', '#INCLUDE dev.src\n nop\n', ['f/dev.src'], {},
+         {'TARSEL_DEVICE_DIR': 'f'}, 1, b'tarsel: dev.src: No such file or directory\n'),
+        ('an include naming a FIFO by a relative path', '#INCLUDE f/dev.src\n nop\n', ['f/dev.src'], {}, {}, 1,
+         b'tarsel: f/dev.src: not a plain file\n'),
+        ('an include naming a FIFO by its full path', '#INCLUDE {dir}/f/dev.src\n nop\n', ['f/dev.src'], {}, {},
+         1, b'tarsel: {dir}/f/dev.src: a FIFO with no writer (not waited for)\n'),
+    ]
+    for what, main, fifos, files, env, status, err in cases:
+        f = Folder(dict(files))
+        try:
+            main = main.replace('{dir}', f.path)
+            f.write('p.src', main)
+            for name in fifos:
+                os.makedirs(os.path.dirname(f.file(name)), exist_ok=True)
+                os.mkfifo(f.file(name))
+            env = {k: ':'.join(f.file(d) for d in v.split(':')) for k, v in env.items()}
+            env.setdefault('TARSEL_INCLUDE', '')
+            env.setdefault('TARSEL_DEVICE_DIR', f.file('none'))
+            run = f.run(['p.src'], env=env)
+            expect(run.returncode == status, '[%s] exit %d: %r' % (what, run.returncode, run.stdout), problems)
+            expect(run.stderr == err.replace(b'{dir}', f.path.encode()), '[%s] stderr %r' % (what, run.stderr),
+                   problems)
+        finally:
+            f.remove()
+    # The main file a FIFO: refused without a writer, read with one.
+    f = Folder({})
+    try:
+        os.mkfifo(f.file('p.src'))
+        run = f.run(['p.src'])
+        expect(run.returncode == 1 and run.stderr == b'tarsel: p.src: a FIFO with no writer (not waited for)\n',
+               'main FIFO without a writer: exit %d, %r' % (run.returncode, run.stderr), problems)
+        text = program(3)
+        f.write('text', text)
+        # A writer waiting in its open of the FIFO is a writer already.
+        writer = subprocess.Popen(['sh', '-c', 'exec cat text > p.src'], cwd=f.path)
+        wait_for('the writer to open the FIFO', lambda: in_syscall(writer, 'openat'))
+        run = f.run(['p.src'])
+        writer.wait(timeout=SAFETY_NET)
+        expect(run.returncode == 0 and f.read('p.obj') == new_object(text),
+               'main FIFO with a writer: exit %d, %r' % (run.returncode, run.stdout), problems)
+    finally:
+        f.remove()
+    return problems
+
+
+# What a failed run does with an earlier run's file it cannot examine or
+# remove (a fault injected on that file alone): the file stays, and a note
+# names it and the reason; the other file goes as usual.
+# (what, file, system calls, error, stderr)
+STALE_FAULTS = [
+    ('its lstat fails', 'p.obj', 'lstat,newfstatat,statx', 'EIO',
+     b'tarsel: p.obj: the old object file stays: Input/output error\n'),
+    ('its open fails', 'p.obj', 'open,openat', 'EACCES',
+     b'tarsel: p.obj: the old object file stays: Permission denied\n'),
+    ('its read fails', 'p.obj', 'read', 'EIO', b'tarsel: p.obj: the old object file stays: Input/output error\n'),
+    ('its pread fails', 'p.cod', 'pread64', 'EIO', b'tarsel: p.cod: the old debug file stays: Input/output error\n'),
+    ('its removal fails', 'p.cod', 'unlink,unlinkat', 'EPERM',
+     b'tarsel: p.cod: the old debug file stays: Operation not permitted\n'),
+]
+
+
+def test_stale_files_that_stay():
+    problems = []
+    for what, name, syscalls, error, err in STALE_FAULTS:
+        f = Folder({'p.src': PRELUDE + ' goto nowhere\n', 'p.obj': OLD, 'p.cod': OLD_COD})
+        try:
+            run = f.run(['p.src'], strace=inject(syscalls, error, path=name))
+            label = '[%s %s] ' % (name, what)
+            expect(run.returncode == 1, label + 'exit %d' % run.returncode, problems)
+            # strace says how it resolved the relative -P name.
+            stderr = b''.join(l for l in run.stderr.splitlines(True) if b'strace: Requested path' not in l)
+            expect(stderr == err, label + 'stderr %r' % stderr, problems)
+            other = 'p.cod' if name == 'p.obj' else 'p.obj'
+            expect(f.read(name) == {'p.obj': OLD, 'p.cod': OLD_COD}[name], label + 'the file went', problems)
+            expect(f.read(other) is None, label + 'the other file stays', problems)
+        finally:
+            f.remove()
+    return problems
+
+
 # ---- Kills and concurrent compiles ----
 
 # Two programs whose object files differ in length, so that a mix of the
@@ -463,59 +746,80 @@ def test_interrupted():
     return problems
 
 
+# Kills the kill loop must reach, and its safety net: a bound that only a
+# hung run would hit; a slow machine takes longer, not fewer kills.
+KILLS_WANTED = 40
+SAFETY_NET = 600
+
+
 def test_kill_loop():
     """SIGKILL at random moments of compiles of the two programs, one after
-    the other: the object file is always one of the two whole files. A
-    killed run may leave its temporary file (no handler runs on SIGKILL);
+    the other, until 40 runs were killed: the object and debug files are
+    always whole files of the two programs, and a pair from two runs (a
+    kill between the two renames) is told by the debug file's notice. A
+    killed run may leave its temporary files (no handler runs on SIGKILL);
     those are counted and removed."""
     sources = {'long': LONG, 'short': SHORT}
-    whole = {name: new_object(text) for name, text in sources.items()}
+    whole = {name: new_pair(text) for name, text in sources.items()}
+    objs, cods = [p[0] for p in whole.values()], [p[1] for p in whole.values()]
     f = Folder({'p.src': LONG})
-    problems, kills, leftovers, done = [], 0, 0, 0
+    problems, kills, leftovers, done, parted, last = [], 0, 0, 0, 0, None
     rng = random.Random(1)
     try:
-        # Kills spread over the time a whole compile takes (a sanitizer build is slower).
+        # Kills spread over the time a whole compile takes (a sanitizer build
+        # is slower); the time only spreads them, the loop counts kills.
         start = time.monotonic()
-        f.run(['p.src'])
+        f.run(['p.src'], env=DATE)
         span = 1.2 * (time.monotonic() - start)
-        deadline = time.monotonic() + 3
-        f.write('p.obj', whole['long'])
-        while time.monotonic() < deadline:
+        safety = time.monotonic() + SAFETY_NET
+        f.write('p.obj', whole['long'][0])
+        f.write('p.cod', whole['long'][1])
+        while kills < KILLS_WANTED:
+            if time.monotonic() > safety:
+                problems.append('only %d runs killed in %d s' % (kills, SAFETY_NET))
+                break
             f.write('p.src', sources[rng.choice(list(sources))])
-            proc = subprocess.Popen([TARSEL, 'p.src'], cwd=f.path, stdout=subprocess.DEVNULL)
+            proc = subprocess.Popen([TARSEL, 'p.src'], cwd=f.path, stdout=subprocess.DEVNULL,
+                                    env=dict(os.environ, **DATE))
             time.sleep(rng.uniform(0, span))
             proc.send_signal(signal.SIGKILL)
             status = proc.wait()
             kills += status == -signal.SIGKILL
             done += status == 0
-            obj = f.read('p.obj')
-            if obj not in whole.values():
-                problems.append('after a kill the object file is neither whole file (%d bytes)' % len(obj or b''))
+            obj, cod = f.read('p.obj'), f.read('p.cod')
+            if obj not in objs or cod not in cods:
+                problems.append('after a kill a file is not whole (%d and %d bytes)' % (len(obj or b''),
+                                                                                        len(cod or b'')))
+                break
+            together = (obj, cod) in whole.values()
+            parted += not together and (obj, cod) != last
+            last = (obj, cod)
+            if together != pair_matches(f):
+                problems.append('the notice %s a pair from two runs' % ('parts' if together else 'accepts'))
                 break
             for t in f.temps():
                 leftovers += 1
                 os.unlink(t)
-        print('  kill loop: %d runs killed, %d finished, %d temporary files left by SIGKILL'
-              % (kills, done, leftovers))
-        expect(kills > 10, 'too few runs were killed (%d)' % kills, problems)
+        print('  kill loop: %d runs killed, %d finished, %d temporary files left by SIGKILL, %d kills between '
+              'the renames (told by the notice)' % (kills, done, leftovers, parted))
     finally:
         f.remove()
     return problems
 
 
 def test_concurrent_compiles():
-    """prog.src and prog.v2.src map to the same prog.obj: compiled at once,
-    both succeed and the file is always one of the two whole results, also
-    for a reader polling it meanwhile."""
-    obj_a, obj_b = new_object(LONG), new_object(SHORT)
-    f = Folder({'prog.src': LONG, 'prog.v2.src': SHORT, 'prog.obj': obj_a})
+    """prog.src and prog.v2.src map to the same prog.obj and prog.cod:
+    compiled at once, both succeed and the two files are always the pair of
+    one of them, also for a reader polling the object file meanwhile."""
+    pairs = (new_pair(LONG, 'prog.src'), new_pair(SHORT, 'prog.v2.src'))
+    f = Folder({'prog.src': LONG, 'prog.v2.src': SHORT, 'prog.obj': pairs[0][0], 'prog.cod': pairs[0][1]})
     problems, seen, stop = [], [0], threading.Event()
 
     def poll():
         while not stop.is_set():
             data = f.read('prog.obj')
             seen[0] += 1
-            if data not in (obj_a, obj_b):
+            if data not in (pairs[0][0], pairs[1][0]):
                 problems.append('a reader saw %d bytes that are neither file' % len(data or b''))
                 return
 
@@ -523,11 +827,13 @@ def test_concurrent_compiles():
     reader.start()
     try:
         for _ in range(25):
-            procs = [subprocess.Popen([TARSEL, s], cwd=f.path, stdout=subprocess.DEVNULL)
-                     for s in ('prog.src', 'prog.v2.src')]
+            procs = [subprocess.Popen([TARSEL, s], cwd=f.path, stdout=subprocess.DEVNULL,
+                                      env=dict(os.environ, **DATE)) for s in ('prog.src', 'prog.v2.src')]
             codes = [p.wait() for p in procs]
             expect(codes == [0, 0], 'exit statuses %s' % codes, problems)
-            expect(f.read('prog.obj') in (obj_a, obj_b), 'the object file is neither result', problems)
+            # The debug file names its source file: it tells the two runs apart.
+            expect((f.read('prog.obj'), f.read('prog.cod')) in pairs, 'the two files are not the pair of one run',
+                   problems)
             if problems:
                 break
         expect(not f.temps(), 'temporary files left', problems)
@@ -544,24 +850,35 @@ def main():
              ('permissions kept', test_permissions_kept), ('symbolic links', test_symlinks),
              ('a chain of symbolic links at the system\'s limit', test_symlink_chain_limit),
              ('devices and FIFOs in place', test_devices_written_in_place),
-             ('kill loop', test_kill_loop), ('concurrent compiles', test_concurrent_compiles)]
+             ('kill loop', test_kill_loop), ('concurrent compiles', test_concurrent_compiles),
+             ('FIFOs in the include search and named', test_fifos),
+             ('a file size limit below the object file', test_file_size_limit)]
     if STRACE:
         tests = [('injected: ' + c.name, lambda c=c: run_injected(c)) for c in INJECTED] + tests
         tests.append(('killed at each step of the writing', test_kill_at_each_step))
         tests.append(('interrupted while the temporary file exists, unless the signal is ignored',
                       test_interrupted))
+        tests.append(('a handled signal between the two renames', test_signal_between_renames))
+        tests.append(('an earlier run\'s file that cannot be examined or removed', test_stale_files_that_stay))
+        tests.append(('a handled signal at each open', test_signal_at_each_open))
+        tests.append(('SIGKILL between the renames: the parted pair is recognised', test_parted_pair_recognised))
+        if SYSCALL:
+            tests.append(('two runs of the same names commit one after the other', test_commits_one_after_the_other))
     else:
         print('strace not found: the injected faults are skipped (tools/test-all installs it)')
     passed = failed = 0
     for name, test in tests:
-        problems = test()
+        try:
+            problems = test()
+        except subprocess.TimeoutExpired as e:  # a run that hangs
+            problems = ['a run did not end: %s' % ' '.join(e.cmd[-2:])]
         if problems:
             failed += 1
             print('FAIL: %s\n    %s' % (name, '\n    '.join(problems)))
         else:
             passed += 1
             print('ok: %s' % name)
-    skipped = 0 if STRACE else len(INJECTED) + 2
+    skipped = 0 if STRACE else len(INJECTED) + 7
     print('%d passed, %d failed' % (passed, failed) + (', %d skipped' % skipped if skipped else ''))
     return 1 if failed else 0
 

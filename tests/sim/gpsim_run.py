@@ -76,7 +76,7 @@ def main():
         shutil.copy(os.path.join(tmp, 'prog.obj'), os.path.join(tmp, 'prog.hex'))
         with open(os.path.join(tmp, 'run.stc'), 'w') as f:
             f.write(SCRIPT)
-        sim = subprocess.run(['gpsim', '-i', '-c', 'run.stc'], cwd=tmp, capture_output=True, timeout=60)
+        sim = subprocess.run(['gpsim', '-i', '-c', 'run.stc'], cwd=tmp, capture_output=True, timeout=600)
         out = sim.stdout[:20000].decode('latin-1')
     bad = []
     for reg, value in EXPECT_REGISTERS.items():

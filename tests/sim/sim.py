@@ -35,7 +35,7 @@ def run_gpsim(tmp, processor, obj, cycles, presets, queries):
     path = os.path.join(tmp, 'run.stc')
     with open(path, 'w') as f:
         f.write('\n'.join(script) + '\n')
-    out = subprocess.run(['gpsim', '-i', '-c', path], cwd=tmp, capture_output=True, timeout=60)
+    out = subprocess.run(['gpsim', '-i', '-c', path], cwd=tmp, capture_output=True, timeout=600)
     text = out.stdout[:200000].decode('latin-1')
     values = []
     # Presets echo their values too: read only what follows the run.
@@ -69,7 +69,7 @@ def main():
         devices = os.path.join(repo, 'devices')
         if not os.path.exists(os.path.join(tmp, 'devices')):
             os.symlink(os.path.abspath(devices), os.path.join(tmp, 'devices'))
-        comp = subprocess.run([tarsel, 'main.src'], cwd=tmp, capture_output=True, timeout=60)
+        comp = subprocess.run([tarsel, 'main.src'], cwd=tmp, capture_output=True, timeout=600)
         if comp.returncode != 0 or not os.path.exists(os.path.join(tmp, 'main.obj')):
             print('FAIL: compiling main.src ended with status %d:\n%s' %
                   (comp.returncode, comp.stdout.decode('cp932', errors='replace')))

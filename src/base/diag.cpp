@@ -24,6 +24,7 @@ struct RecordList {
 };
 
 RecordList g_list;
+void (*g_error_line_hook)(SourcePos);
 
 // The next free entry at the end of the list, or nullptr when it is full.
 Diagnostic* next_entry(Level level) {
@@ -49,6 +50,7 @@ void print_entry(const SourcePos* pos, const Diagnostic& d) {
     if (d.level == kWarning && !g_run.war_level) return;
     if (pos) print_prefix(*pos);
     out_text(d.text);
+    if (pos && d.level != kWarning && g_error_line_hook) g_error_line_hook(*pos);
     if (d.level == kFatal) stop_run(1);
     if (d.level == kError) count_error();
 }
@@ -133,6 +135,8 @@ void stop_run(int status) { throw RunStop{status}; }
 void report_record(SourcePos pos, WarningPlace place) { print_list(&pos, place); }
 
 void report_unplaced() { print_list(nullptr, kWarningsAfter); }
+
+void set_error_line_hook(void (*hook)(SourcePos pos)) { g_error_line_hook = hook; }
 
 void diag_reset() {
     g_list.count = 0;

@@ -72,5 +72,10 @@ void report_record(SourcePos pos, WarningPlace place = kWarningsAfter);
 // The same for diagnostics that belong to no record: printed alone.
 void report_unplaced();
 
+// Called with the line of each error printed behind a position, after the
+// error's text: the hints for words of other assemblers hang here (set by
+// the driver; none by default).
+void set_error_line_hook(void (*hook)(SourcePos pos));
+
 // Start-of-run reset.
 void diag_reset();

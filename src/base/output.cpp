@@ -8,6 +8,7 @@
 
 #include "base/arena.h"
 #include "base/cp932_table.h"
+#include "base/file_table.h"
 #include "base/text.h"
 
 namespace {
@@ -121,11 +122,12 @@ std::string shown(const char* value) {
     return s;
 }
 
-// The text of an errno or of one of the reasons that have none.
-static const char* reason_text(int err) {
+const char* reason_text(int err) {
+    static_assert(kMaxPathSize == 1024, "the text of kReasonPathTooLong names the limit");
     switch (err) {
     case kReasonNoWriter: return "a FIFO with no writer (not waited for)";
     case kReasonNotPlainFile: return "not a plain file";
+    case kReasonPathTooLong: return "path longer than 1023 bytes";
     default: return strerror(err);
     }
 }

@@ -44,7 +44,11 @@ bool output_finish();
 enum : int {
     kReasonNoWriter = -1,      // a FIFO that nobody writes
     kReasonNotPlainFile = -2,  // a FIFO or device where a search takes plain files only
+    kReasonPathTooLong = -3,   // a path the include search cannot hold (kMaxPathSize)
 };
+
+// The text of a reason: the system's for an errno, or one of the above.
+const char* reason_text(int err);
 
 // The reason of a file error, "tarsel: NAME: <system text for err>" (with
 // "WHAT: " before the reason when what is given), as one line on standard

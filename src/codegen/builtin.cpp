@@ -1,6 +1,7 @@
 // Statement forms expanded outside the general generators: a return that
-// hands back a literal in W, the built-in swap of a register's halves, and a
-// "#dat" line that fills several bytes of the data EEPROM.
+// hands back a literal in W, the built-in swap of a register's halves, a
+// "#dat" line that fills several bytes of the data EEPROM, and a retlw with
+// a list of operands that makes a table of retlw words.
 #include <cstring>
 
 #include "base/diag.h"
@@ -59,5 +60,22 @@ int generate_data_table() {
         add_string(line, fields.token[2 + i]);
         end_line(line);
     }
+    return g_line_count;
+}
+
+// retlw with more than one operand (the bytes of a string, characters,
+// numbers, constants): one retlw word for each, in order, the table that a
+// computed jump through PCL returns from. Each line is an ordinary retlw to
+// pass 11, which refuses a value above FFh as it does for one retlw.
+int generate_retlw_table() {
+    static TokenList fields;
+    split_tokens(g_statement.text_line, '\t', kTokensAt, fields);
+    int words = fields.count - 1;
+    if (words > kMaxStatementLines) {
+        report(Msg::kRetlwTableCount, kMaxStatementLines);
+        return kPassOn;
+    }
+    reset_flags();  // retlw changes no flag
+    for (int i = 1; i < fields.count; i++) emit_words("retlw", fields.token[i]);
     return g_line_count;
 }

@@ -138,6 +138,7 @@ int generate_return_form();                 // return ( #k ) and return ( )
 int generate_pseudo(const PseudoRow& row);  // banksel and pagesel (assemble/pseudo.h)
 int generate_swap();                        // x = swap ( y )
 int generate_data_table();                  // #dat address data...
+int generate_retlw_table();                 // retlw k1 k2 ...
 int generate_condition(int tokens);         // 6-, 7- and 8-token conditions
 int generate_assignment(int tokens);        // 2 to 5 tokens
 

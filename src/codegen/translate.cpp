@@ -45,6 +45,7 @@ int drop_record() { return kDropRecord; }
 // return ( #k ) and return ( ) become real instructions, and so do the
 // pseudo-instructions (whose bcf and bsf lines set no flag).
 int mnemonic_line() {
+    if (is_retlw_table(g_statement.text_line)) return generate_retlw_table();
     for (int i = 0; i < 4; i++) g_word[i][0] = 0;
     if (!read_words(4)) return kPassOn;
     reset_flags();

@@ -10,6 +10,7 @@
 #include "base/output.h"
 #include "base/run_state.h"
 #include "base/text.h"
+#include "defs/config_options.h"
 #include "defs/definitions.h"
 #include "defs/defs.h"
 #include "defs/number.h"
@@ -63,9 +64,46 @@ DirectiveResult do_lbl(const TokenList& t, char*) {
     return kPassedOn;
 }
 
-DirectiveResult do_cnf(const TokenList& t, char*) {
-    count_is(t, 3, Msg::kCnfCount);
-    return kPassedOn;
+// The address of a #cnf line that names options: a number or a name defined
+// above it (the word must be known to tell its options from the others').
+bool config_address(const char* a, uint32_t& address) {
+    SymbolRecord s;
+    if (is_number(a, address)) return true;
+    if (find_symbol(a, s) == kSymbolFound) {
+        address = s.value;
+        return true;
+    }
+    report(Msg::kCnfUndefined);
+    return false;
+}
+
+// Whether a #cnf line gives its value by option names (#cnf _CONFIG _XT_OSC
+// & _WDT_OFF): its third token is an option, or it has more than three
+// tokens while the device names options (without them the count is wrong,
+// as ever).
+bool names_config_value(const TokenList& t) {
+    if (t.count == 3) return find_config_option(t.token[2]) != nullptr;
+    return t.count > 3 && config_option_count() > 0;
+}
+
+// #cnf address value, or #cnf address NAME & NAME ...: the names become the
+// word's value, and the later passes read the line as the first form.
+DirectiveResult do_cnf(const TokenList& t, char* out) {
+    if (!names_config_value(t)) {
+        count_is(t, 3, Msg::kCnfCount);
+        return kPassedOn;
+    }
+    uint32_t address, value;
+    if (!config_address(t.token[1], address) || !config_word_from_names(t, 2, address, value)) return kConsumed;
+    char* p = put_token_count(out, 3);
+    for (int i = 0; i < 2; i++) {
+        *p++ = '\t';
+        p = put_string(p, t.token[i]);
+    }
+    *p++ = '\t';
+    p = put_hex(p, value, 4);
+    memcpy(p, "h\n", 3);
+    return kRewritten;
 }
 
 void print_symbol(const SymbolRecord& s, const char* name) {
@@ -309,6 +347,13 @@ DirectiveResult do_mirror(const TokenList& t, char*) {
     return kConsumed;
 }
 
+// #CNF_OPTION word mask name value: gpasm's name for one setting of a field
+// of a configuration word, for #cnf (the device file's table of them).
+DirectiveResult do_cnf_option(const TokenList& t, char*) {
+    define_config_option(t);
+    return kConsumed;
+}
+
 struct Directive {
     const char* word;
     DirectiveHandler handler;
@@ -335,6 +380,7 @@ const Directive kDirectives[] = {
     {"#AUTO_MAX_ADDRESS", do_auto_max_address},
     {"#DATA_MEM_SIZE", do_data_mem_size},
     {"#MIRROR", do_mirror},
+    {"#CNF_OPTION", do_cnf_option},
 };
 
 void token_line(const TokenList& t, char* out) {
@@ -372,6 +418,7 @@ void pass2_prepare() {
     settings_default();
     clear_symbols();
     bank_map_reset();
+    clear_config_options();
 }
 
 int pass2_record(PassRecord& rec, bool&) {

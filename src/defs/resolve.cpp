@@ -10,6 +10,7 @@
 #include "base/diag.h"
 #include "base/line_marks.h"
 #include "base/text.h"
+#include "defs/config_options.h"
 #include "defs/definitions.h"
 #include "defs/defs.h"
 #include "defs/number.h"
@@ -327,6 +328,18 @@ void check_pseudo_operand() {
     if (fault.id != Msg::kNone) report(fault);
 }
 
+// "#cnf address NAME" whose NAME stayed a word (nothing defines it): where
+// the device has configuration options, it is taken for a misspelt one and
+// named; the assembler could only call the value undefined.
+void check_config_name() {
+    const TokenList& t = *g_r.t;
+    if (t.count != 3 || t.token[0][0] != '#' || !same_word(t.token[0], "#cnf") || config_option_count() == 0) return;
+    // The value is the last token written: it ends with its tab.
+    const char* start = g_r.out + g_r.n - 1;
+    while (start > g_r.out && start[-1] != '\t') start--;
+    if (is_name_start(start)) report(Msg::kCnfUnknownName, t.token[2]);
+}
+
 void handle_word(const char* w) {
     Reserved r = reserved_word(w);
     g_r.i++;
@@ -392,6 +405,7 @@ void resolve_names(const char* line, char* out) {
     // A selector must be followed by its operand on the same line.
     if (!failed() && g_r.sel != kSelectNone) report(Msg::kSelectorUse);
     if (!failed() && g_r.pseudo) check_pseudo_operand();
+    if (!failed()) check_config_name();
     if (g_r.overflow && !record_failed()) report(Msg::kLineTooLong, static_cast<int>(kLineBufferSize) - 1);
     if (failed()) return;
     if (g_r.count == 0) {

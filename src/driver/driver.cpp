@@ -256,6 +256,21 @@ void print_version() {
     out_text("\n");
 }
 
+// The device directory #INCLUDE will look in, or every directory considered
+// for it and why none was taken.
+void print_device_directory() {
+    const DeviceChoice& c = device_choice();
+    if (c.dir) {
+        out_printf("Device directory: %s (%s)\n", shown(c.dir).c_str(), device_source_text(c.from));
+        return;
+    }
+    out_text("Device directory: none found; tried\n");
+    for (int i = 0; i < c.count; i++) {
+        const DeviceCandidate& d = c.tried[i];
+        out_printf("  %s (%s): %s\n", shown(d.path).c_str(), device_source_text(d.from), reason_text(d.err));
+    }
+}
+
 void print_help() {
     out_text(
         "Usage: tarsel filename [option]\n"
@@ -272,15 +287,14 @@ void print_help() {
         "Environment:\n"
         "  TARSEL_ENCODING  utf-8 or cp932: the encoding of messages\n"
         "  TARSEL_INCLUDE   directories searched for #INCLUDE files, ':'-separated\n"
-        "  TARSEL_DEVICE_DIR  the device directory, where an installed tree was moved\n"
+        "  TARSEL_DEVICE_DIR  the device directory, in place of the one below\n"
         "  SOURCE_DATE_EPOCH  the date stored in the debug file\n"
         "  TARSEL_CHECK     off, warn (the default) or error: the check of banks and\n"
         "                   pages; its findings go to standard error, and with error\n"
         "                   they fail the run (a comment \"nocheck\" silences a line)\n"
-        "\n"
-        "Device files: " TARSEL_DEVICE_DIR
-        " after install,\n"
-        "devices/ in the source tree.\n");
+        "\n");
+    print_device_directory();
+    out_text("In the source tree the device files are in devices/.\n");
 }
 
 // Reads one record (or line group) of the stream; returns the units it used.
@@ -486,6 +500,8 @@ int run(int argc, const char* const* argv) {
     g_run = RunState{};
     parse_option(argc > 2 ? argv[2] : "");
     diag_reset();
+    habits_reset();
+    set_error_line_hook(hint_habit);
     arena_reset();
     file_table_reset();
     if (g_ctx.option == kFullRun && !debug_date_check()) return 1;

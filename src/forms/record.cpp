@@ -6,6 +6,7 @@
 
 #include "base/arena.h"
 #include "base/digits.h"
+#include "base/text.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ int read_decimal(const char* text) {
 char* put_token_count(char* p, int count) { return put_aligned(p, count, 2); }
 
 int text_count(const char* text) { return read_decimal(text); }
+
+bool is_retlw_table(const char* text) {
+    return text_count(text) > 2 && same_word_n(text + kTokensAt, strcspn(text + kTokensAt, "\t\n"), "retlw");
+}
 
 bool make_text_line(char* out, int count, const char* tokens) {
     size_t k = strlen(tokens);

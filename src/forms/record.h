@@ -30,6 +30,11 @@ char* put_token_count(char* p, int count);
 // The count at the front of a TextLine, as atoi reads it.
 int text_count(const char* text);
 
+// Whether a TextLine is a table of retlw words: the mnemonic retlw (any
+// case) with more than one operand. Pass 4 gives its operands no letters
+// (they may be many, and alike); pass 9 writes one retlw line for each.
+bool is_retlw_table(const char* text);
+
 // Builds a TextLine from a token count and the tokens already joined by
 // tabs (without line feed). Returns false when it would not fit in a line.
 bool make_text_line(char* out, int count, const char* tokens);

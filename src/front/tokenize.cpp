@@ -215,6 +215,8 @@ int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
     ok = true;
     TokenWalk walk;
     start_tokens(text, walk);
+    // A table of retlw words: the mnemonic's letter only.
+    bool table = is_retlw_table(text);
     Token token;
     while (ok && next_token(walk, token)) {
         char letter = 0;
@@ -227,7 +229,7 @@ int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
         cls[n++] = class_letter(letter);
         open += letter == kKindOpen;
         close += letter == kKindClose;
-        if (r == kStop) break;
+        if (r == kStop || table) break;
     }
     kind[n] = cls[n] = '\n';
     kind[n + 1] = cls[n + 1] = 0;

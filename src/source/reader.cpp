@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/arena.h"
 #include "base/diag.h"
@@ -72,45 +73,95 @@ FILE* open_source_file(const char* name, struct stat* st) { return open_reading(
 
 namespace {
 
-// Opens name inside the directory dir (its first n bytes) and leaves the
-// joined path in path; null when it cannot be opened, when dir is empty or
-// when the path would not fit.
-FILE* open_in(const char* dir, size_t n, const char* name, struct stat* st, char* path) {
-    size_t m = strlen(name);
-    size_t slash = n > 0 && dir[n - 1] != '/' ? 1 : 0;
-    if (n == 0 || n + slash + m + 1 > kMaxPathSize) return nullptr;
-    memcpy(path, dir, n);
-    if (slash) path[n] = '/';
-    memcpy(path + n + slash, name, m + 1);
-    return open_reading(path, st, true);
+// The places the last include search tried after the name as written, each
+// with the reason it took no file there, for the notes of a name not found.
+// The table has room for every place unless TARSEL_INCLUDE names dozens of
+// directories; those past its room are only counted.
+struct Tried {
+    const char* dir;  // the place's directory, its first n bytes
+    size_t n;
+    const char* where;  // what the note calls the place
+    bool device;        // a device directory: where is device_source_text's
+    bool whole;         // dir itself was passed over (a device directory), not dir/name
+    int err;
+};
+constexpr int kMaxTried = 32;
+struct SearchTrail {
+    const char* name;
+    Tried tried[kMaxTried];
+    int count;
+    int untold, untold_at;  // places of TARSEL_INCLUDE left out, and where
+};
+SearchTrail& g_trail = work_buffer<SearchTrail>();
+
+constexpr char kMainFolder[] = "folder of the main file";
+constexpr char kIncludePath[] = "TARSEL_INCLUDE";
+
+// Records a place the search took nothing from; the device directory's
+// places (two at most) always find room.
+void record_tried(const char* dir, size_t n, const char* where, bool device, bool whole, int err) {
+    SearchTrail& t = g_trail;
+    if (where == kIncludePath && t.count >= kMaxTried - 2) {
+        if (t.untold++ == 0) t.untold_at = t.count;
+        return;
+    }
+    t.tried[t.count++] = Tried{dir, n, where, device, whole, err};
 }
 
-// Tries each directory of a ':'-separated list in turn; empty entries are skipped.
+// Opens name inside the directory dir (its first n bytes, not empty) and
+// leaves the joined path in path; null, with the place recorded, when it
+// cannot be opened or the path would not fit.
+FILE* open_in(const char* dir, size_t n, const char* name, struct stat* st, char* path, const char* where,
+              bool device = false) {
+    size_t m = strlen(name);
+    size_t slash = dir[n - 1] != '/' ? 1 : 0;
+    FILE* f = nullptr;
+    if (n + slash + m + 1 > kMaxPathSize) {
+        errno = kReasonPathTooLong;
+    } else {
+        memcpy(path, dir, n);
+        if (slash) path[n] = '/';
+        memcpy(path + n + slash, name, m + 1);
+        f = open_reading(path, st, true);
+    }
+    if (!f) record_tried(dir, n, where, device, false, errno);
+    return f;
+}
+
+// Tries each directory of a ':'-separated list in turn; empty entries are no places.
 FILE* open_in_list(const char* list, const char* name, struct stat* st, char* path) {
     while (list && *list) {
         const char* end = strchr(list, ':');
         size_t n = end ? static_cast<size_t>(end - list) : strlen(list);
-        if (FILE* f = open_in(list, n, name, st, path)) return f;
+        FILE* f = n > 0 ? open_in(list, n, name, st, path, kIncludePath) : nullptr;
+        if (f) return f;
         list = end ? end + 1 : list + n;
+    }
+    return nullptr;
+}
+
+// Looks in the device directory; the candidates passed over on the way to
+// it (or for want of one) are recorded as places of their own.
+FILE* open_in_device_directory(const char* name, struct stat* st, char* path) {
+    const DeviceChoice& c = device_choice();
+    for (int i = 0; i < c.count; i++) {
+        const DeviceCandidate& d = c.tried[i];
+        const char* where = device_source_text(d.from);
+        if (d.err)
+            record_tried(d.path, strlen(d.path), where, true, true, d.err);
+        else
+            return open_in(d.path, strlen(d.path), name, st, path, where, true);
     }
     return nullptr;
 }
 
 }  // namespace
 
-const char* device_directory() {
-    const char* dir = getenv("TARSEL_DEVICE_DIR");
-    if (dir && *dir) return dir;
-#ifdef TARSEL_DEVICE_DIR
-    return TARSEL_DEVICE_DIR;
-#else
-    return nullptr;
-#endif
-}
-
 FILE* open_include_file(const char* name, struct stat* st, char* path) {
     struct stat own;
     if (!st) st = &own;
+    g_trail.name = name;
+    g_trail.count = g_trail.untold = 0;
     // A relative name is looked for: at every place only a plain file is
     // taken, anything else (a FIFO, a device) is passed over for the next.
     bool named = name[0] == '/' || name[0] == 0 || strlen(name) >= kMaxPathSize;
@@ -123,11 +174,33 @@ FILE* open_include_file(const char* name, struct stat* st, char* path) {
     // The main file's directory; a name without '/' lies in the working directory, tried already.
     const char* main = source_file_name(0);
     if (const char* slash = strrchr(main, '/'))
-        f = open_in(main, static_cast<size_t>(slash - main) + 1, name, st, path);
+        f = open_in(main, static_cast<size_t>(slash - main) + 1, name, st, path, kMainFolder);
     if (!f) f = open_in_list(getenv("TARSEL_INCLUDE"), name, st, path);
-    if (const char* dir = device_directory(); !f && dir) f = open_in(dir, strlen(dir), name, st, path);
+    if (!f) f = open_in_device_directory(name, st, path);
     if (!f) errno = err;
     return f;
+}
+
+void note_include_search() {
+    const SearchTrail& t = g_trail;
+    for (int i = 0; i <= t.count; i++) {
+        if (t.untold && i == t.untold_at) {
+            char line[96];
+            snprintf(line, sizeof line, "tarsel:   ... %d more directories of %s tried, not shown\n", t.untold,
+                     kIncludePath);
+            out_note_line(line);
+        }
+        if (i == t.count) break;
+        const Tried& p = t.tried[i];
+        std::string place(p.dir, p.n);
+        if (!p.whole) {
+            if (p.dir[p.n - 1] != '/') place += '/';
+            place += t.name;
+        }
+        std::string line = "tarsel:   tried " + shown(place.c_str()) + " (" + (p.device ? "device directory " : "") +
+                           p.where + "): " + reason_text(p.err);
+        out_note_line((line + "\n").c_str());
+    }
 }
 
 void line_reader_open(LineReader& r, FILE* f) {
@@ -290,6 +363,7 @@ void expand_include(const char* name, SourcePos at) {
         int err = errno;
         print_message(Msg::kIncludeNotFound, name);
         out_note(name, err);
+        note_include_search();
         stop_run(1);
     }
     int k = file_table_add(name);

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "base/diag.h"
+
 // Runs pass 1 over the opened main file; returns the number of records written.
 int run_pass1(FILE* main_file);
 
@@ -35,10 +37,56 @@ FILE* open_source_file(const char* name, struct stat* st = nullptr);
 // file is taken (a FIFO, a device or a directory there is passed over). A
 // directory that does not exist, or whose joined path would not fit
 // kMaxPathSize bytes, is skipped. path (kMaxPathSize bytes) receives the path opened; on
-// failure errno is that of the first attempt.
+// failure errno is that of the first attempt, and note_include_search can
+// tell every other place tried.
 FILE* open_include_file(const char* name, struct stat* st, char* path);
 
-// The device directory of the search: TARSEL_DEVICE_DIR from the environment
-// when set (for an installed tree that was moved, and for the tests), else
-// the installed one the build names; null when there is none.
+// Notes on standard error, one line each and in order, every place after the
+// first that the last open_include_file tried without taking a file there,
+// with the reason: "tarsel:   tried PATH (PLACE): REASON".
+void note_include_search();
+
+// Where the device directory comes from, in the order the sources are asked.
+enum class DeviceSource : unsigned char { kEnvironment, kBesideProgram, kBuild };
+
+// One directory considered for the device directory.
+struct DeviceCandidate {
+    const char* path;  // the directory; the program's path when no directory could be made of it
+    DeviceSource from;
+    int err;  // why it was passed over (an errno or a kReason); 0 when it was taken
+};
+
+// The device directory and the candidates considered for it, in order.
+struct DeviceChoice {
+    DeviceCandidate tried[2];
+    int count;
+    const char* dir;  // the one taken; null when none is a directory
+    DeviceSource from;
+};
+
+// Chooses the device directory: env (TARSEL_DEVICE_DIR) when not empty,
+// taken as it is; else the directory rel (relative to the program's folder,
+// "../" steps and all) beside program (its real path, or program_err why it
+// could not be read) when it is a directory; else configured when it is one.
+// The directory beside the program is made in beside (kMaxPathSize bytes).
+void choose_device_directory(const char* env, const char* program, int program_err, const char* rel,
+                             const char* configured, DeviceChoice& c, char* beside);
+
+// The choice for this program and environment, worked out anew (the
+// program's path read from /proc/self/exe): TARSEL_DEVICE_DIR, else the
+// installed tree's share/tarsel/devices beside the program, else the one the
+// build names. Valid until the next call.
+const DeviceChoice& device_choice();
+
+// The device directory of the search (device_choice().dir); null when there is none.
 const char* device_directory();
+
+// What notes and --help call the source of a device directory ("beside the program").
+const char* device_source_text(DeviceSource from);
+
+// The hint for a line that failed and starts with a word of gpasm or of the
+// vendor's assembler (processor, equ, cblock, dt, ...): one note on standard
+// error naming the word and the tarsel way, once per line. The line is read
+// again from its file. habits_reset starts a run.
+void hint_habit(SourcePos pos);
+void habits_reset();

@@ -8,6 +8,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, '..', '..')
 sys.path.insert(0, os.path.join(HERE, '..', 'sim'))
 from hexfile import read_words
+from each_device import run_over_devices
 
 gen = importlib.machinery.SourceFileLoader('make_devices', os.path.join(ROOT, 'tools', 'make-devices')).load_module()
 GPUTILS = '/usr/share/gputils'
@@ -76,21 +77,4 @@ def check(tarsel, path, tmp):
     return None
 
 
-def main():
-    if shutil.which('gpasm') is None:
-        print('gpasm is not installed: skipped')
-        sys.exit(77)
-    tarsel = os.path.abspath(sys.argv[1])
-    files = sys.argv[2:] or sorted(os.path.join(ROOT, 'devices', f) for f in os.listdir(os.path.join(ROOT, 'devices')))
-    failed = 0
-    with tempfile.TemporaryDirectory() as tmp:
-        for path in files:
-            err = check(tarsel, path, tmp)
-            if err:
-                failed += 1
-                print('%s: %s' % (os.path.basename(path), err))
-    print('%d device files, %d failed' % (len(files), failed))
-    sys.exit(1 if failed else 0)
-
-
-main()
+run_over_devices(check, ROOT, ())

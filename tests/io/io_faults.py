@@ -598,9 +598,12 @@ def test_fifos():
         ('a FIFO in the working folder', '#INCLUDE dev.src\n nop\n', ['dev.src'], {'inc/dev.src': device},
          {'TARSEL_INCLUDE': 'inc'}, 0, b''),
         ('a FIFO in the device folder, nothing else', '#INCLUDE dev.src\n nop\n', ['f/dev.src'], {},
-         {'TARSEL_DEVICE_DIR': 'f'}, 1, b'tarsel: dev.src: No such file or directory\n'),
+         {'TARSEL_DEVICE_DIR': 'f'}, 1, b'tarsel: dev.src: No such file or directory\n'
+         b'tarsel:   tried {dir}/f/dev.src (device directory set by TARSEL_DEVICE_DIR): not a plain file\n'),
         ('an include naming a FIFO by a relative path', '#INCLUDE f/dev.src\n nop\n', ['f/dev.src'], {}, {}, 1,
-         b'tarsel: f/dev.src: not a plain file\n'),
+         b'tarsel: f/dev.src: not a plain file\n'
+         b'tarsel:   tried {dir}/none/f/dev.src (device directory set by TARSEL_DEVICE_DIR): '
+         b'No such file or directory\n'),
         ('an include naming a FIFO by its full path', '#INCLUDE {dir}/f/dev.src\n nop\n', ['f/dev.src'], {}, {},
          1, b'tarsel: {dir}/f/dev.src: a FIFO with no writer (not waited for)\n'),
     ]

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,14 @@ TEST(RunTarsel, HelpAndVersionWords) {
     EXPECT_EQ(s.out, help.out);
     EXPECT_EQ(help.out.rfind("Usage: tarsel filename [option]\n", 0), 0u);
     for (const char* needle : {"  pass1_out ", "  pass11_out ", "  org_list ", "  obj_list ", "  non ",
-                               "TARSEL_ENCODING", "TARSEL_INCLUDE", TARSEL_DEVICE_DIR, "prog.cod"})
+                               "TARSEL_ENCODING", "TARSEL_INCLUDE", "prog.cod"})
         EXPECT_NE(help.out.find(needle), std::string::npos) << needle;
+    // The device directory the run would use: here the one TARSEL_DEVICE_DIR names.
+    setenv("TARSEL_DEVICE_DIR", "/moved/dev\tices", 1);
+    EXPECT_EQ(run_streams({"--help"}, s), 0);
+    EXPECT_NE(s.out.find("\nDevice directory: /moved/dev\\x09ices (set by TARSEL_DEVICE_DIR)\n"), std::string::npos)
+        << s.out;
+    unsetenv("TARSEL_DEVICE_DIR");
     for (const char* word : {"--help", "-V", "--Help", "-hh"}) {
         EXPECT_EQ(run_streams({word, "pass1_out"}, s), 1) << word;
         EXPECT_NE(s.out.find("not found"), std::string::npos) << word;

@@ -38,16 +38,18 @@ const Habit kHabits[] = {
      "#DEF name 20 names a fixed register"},
     {"endc", kFirstWord, "variables are declared one by one with #CHAR name or #INT name; there is no block to end"},
     {"end", kFirstWord, "nothing ends a program: it ends with its file"},
-    {"list", kFirstWord, "the device comes from #INCLUDE p16f877a.src; a listing is asked for with an option word "
-                         "(tarsel prog.src asm_list)"},
+    {"list", kFirstWord,
+     "the device comes from #INCLUDE p16f877a.src; a listing is asked for with an option word "
+     "(tarsel prog.src asm_list)"},
     {"radix", kFirstWord, "numbers are hexadecimal (20, 0FFh); a decimal number starts with a point (.10)"},
     {"org", kFirstWord, "the address is set with #ORG: #ORG 100"},
     {"include", kFirstWord, "a file is included with #INCLUDE and its name, without quotes: #INCLUDE p16f877a.src"},
     {"#include", kFirstWord, "a file is included with #INCLUDE and its name, without quotes: #INCLUDE p16f877a.src"},
     {"lcall", kFirstWord, "select the label's page first: pagesel label, then call label"},
     {"lgoto", kFirstWord, "select the label's page first: pagesel label, then goto label"},
-    {"errorlevel", kFirstWord, "tarsel has no message levels; the check of banks and pages is set with TARSEL_CHECK "
-                               "(off, warn, error), and a comment holding nocheck silences one line"},
+    {"errorlevel", kFirstWord,
+     "tarsel has no message levels; the check of banks and pages is set with TARSEL_CHECK "
+     "(off, warn, error), and a comment holding nocheck silences one line"},
 };
 
 // Each line is hinted once, however many errors it has (ten at most stop the run).

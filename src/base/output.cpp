@@ -84,8 +84,6 @@ Encoding choose_encoding(const char* forced, bool terminal, const char* lc_all, 
     return Encoding::kCp932;
 }
 
-Encoding output_encoding() { return g_encoding; }
-
 void output_begin(OutputSink sink) {
     g_sink = sink;
     g_encoding = sink.encoding;

@@ -31,9 +31,6 @@ struct OutputSink {
 Encoding choose_encoding(const char* forced, bool terminal, const char* lc_all, const char* lc_ctype, const char* lang,
                          bool& unknown);
 
-// The run's encoding, set by output_begin from its sink.
-Encoding output_encoding();
-
 void output_begin(OutputSink sink);  // start of a run
 void output_flush();                 // hand what is buffered to the sink
 // Flushes and asks the sink whether everything reached its destination.

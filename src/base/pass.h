@@ -31,3 +31,14 @@ void set_current_pass_for_test(int pass);
 
 // Prints the full-stream message of the pass and ends the run.
 [[noreturn]] void stop_stream_full(int pass);
+
+// ---- Set by the driver ----
+
+// The pass whose stream write_line appends to from now on, and whether that
+// stream is tested for fullness before every line.
+void begin_pass_output(int pass, bool test_each_line);
+
+// The record just read, for write_record_unchanged: its line buffers (count
+// of them), the bytes it came from in the stream read (start to end), and
+// whether every line came whole into its buffer.
+void note_record_read(const char* const* lines, int count, uint32_t start, uint32_t end, bool whole);

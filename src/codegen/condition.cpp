@@ -17,12 +17,14 @@
 #include "forms/label.h"
 #include "forms/letters.h"
 #include "forms/record.h"
+#include "forms/record_kind.h"
 
 namespace {
 
 // --- The three record kinds ---
 
 struct ConditionFrame {
+    RecordKind kind;
     const char* open;     // the ClassLine and KindLine begin with it
     const char* close;    // and end with it
     const char* suffix;   // of the jump target
@@ -31,9 +33,9 @@ struct ConditionFrame {
 };
 
 const ConditionFrame kFrames[] = {
-    {"I(", "){", kSuffixIfFalse, false, 0},
-    {"W(", "){", kSuffixWhileFalse, false, 0},
-    {"}W(", ")", kSuffixDoAgain, true, 1},
+    {RecordKind::kIf, "I(", "){", kSuffixIfFalse, false, 0},
+    {RecordKind::kWhile, "W(", "){", kSuffixWhileFalse, false, 0},
+    {RecordKind::kDoEnd, "}W(", ")", kSuffixDoAgain, true, 1},
 };
 
 // --- Flag test: ( comparison literal ), the flags of the statement before ---
@@ -41,9 +43,9 @@ const ConditionFrame kFrames[] = {
 struct FlagTestRow {
     char letter;
     const char* literal;
-    void (*check)();       // warns when the flag read is not valid
-    const char* if_while;  // jump when false
-    const char* do_end;    // jump when true
+    void (*check)();    // warns when the flag read is not valid
+    Template if_while;  // jump when false
+    Template do_end;    // jump when true
 };
 
 const FlagTestRow kFlagTests[] = {
@@ -59,7 +61,7 @@ const FlagTestRow kFlagTests[] = {
 
 struct StepTestRow {
     const char* kinds;  // the KindLine letters after the BlockNumber
-    const char* lines;
+    Template lines;
 };
 
 const StepTestRow kStepTests[] = {
@@ -75,7 +77,7 @@ const StepTestRow kStepTests[] = {
 struct PrologueRow {
     const char* pair;
     const char* letters;  // the comparison letters it serves ("all": every one)
-    const char* lines;
+    Template lines;
     bool mirror;
 };
 
@@ -94,8 +96,8 @@ const PrologueRow kEightBitPrologues[] = {
 
 struct TailRow {
     char letter;
-    const char* if_while;  // jump when false
-    const char* do_end;    // jump when true
+    Template if_while;  // jump when false
+    Template do_end;    // jump when true
 };
 
 const TailRow kEightBitTails[] = {
@@ -103,16 +105,17 @@ const TailRow kEightBitTails[] = {
     {'n', "btfsc S.Z / goto L", "btfss S.Z / goto L"},
     {'<', "btfsc S.C / goto L", "btfss S.C / goto L"},
     {'l', "btfss S.C / goto L", "btfsc S.C / goto L"},
-    {'>', "btfss S.C / goto L / btfsc S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"},
-    {'g', "btfsc S.Z / goto +3 / btfsc S.C / goto L", "btfsc S.Z / goto L / btfss S.C / goto L"},
+    {'>', "btfss S.C / goto L / btfsc S.Z / goto L", "btfss S.C / goto >end / btfss S.Z / goto L"},
+    {'g', "btfsc S.Z / goto >end / btfsc S.C / goto L", "btfsc S.Z / goto L / btfss S.C / goto L"},
 };
 
 // 16-bit: the high bytes are compared and tested first, the low bytes only
 // when the high ones are equal. Both compare left minus right of the
-// arrangement; the tests of the high bytes jump past the low part by count.
+// arrangement; the four templates are written as one, so that a test of the
+// high bytes jumps past the low part to their end.
 struct WidePair {
-    const char* high;
-    const char* low;
+    Template high;
+    Template low;
 };
 
 struct WidePrologueRow {
@@ -134,28 +137,28 @@ struct WideTailRow {
 };
 
 const WideTailRow kSixteenBitTails[] = {
-    {'e', {"btfss S.Z / goto L", "btfss S.Z / goto L"}, {"btfss S.Z / goto +5", "btfsc S.Z / goto L"}},
-    {'n', {"btfss S.Z / goto +5", "btfsc S.Z / goto L"}, {"btfss S.Z / goto L", "btfss S.Z / goto L"}},
+    {'e', {"btfss S.Z / goto L", "btfss S.Z / goto L"}, {"btfss S.Z / goto >end", "btfsc S.Z / goto L"}},
+    {'n', {"btfss S.Z / goto >end", "btfsc S.Z / goto L"}, {"btfss S.Z / goto L", "btfss S.Z / goto L"}},
     {'<',
-     {"btfss S.C / goto +7 / btfss S.Z / goto L", "btfsc S.C / goto L"},
-     {"btfss S.C / goto L / btfss S.Z / goto +5", "btfss S.C / goto L"}},
+     {"btfss S.C / goto >end / btfss S.Z / goto L", "btfsc S.C / goto L"},
+     {"btfss S.C / goto L / btfss S.Z / goto >end", "btfss S.C / goto L"}},
     {'>',
-     {"btfss S.C / goto L / btfss S.Z / goto +7", "btfss S.C / goto L / btfsc S.Z / goto L"},
-     {"btfss S.C / goto +9 / btfss S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"}},
+     {"btfss S.C / goto L / btfss S.Z / goto >end", "btfss S.C / goto L / btfsc S.Z / goto L"},
+     {"btfss S.C / goto >end / btfss S.Z / goto L", "btfss S.C / goto >end / btfss S.Z / goto L"}},
     {'l',
-     {"btfss S.C / goto L / btfss S.Z / goto +5", "btfss S.C / goto L"},
-     {"btfss S.C / goto +7 / btfss S.Z / goto L", "btfsc S.C / goto L"}},
+     {"btfss S.C / goto L / btfss S.Z / goto >end", "btfss S.C / goto L"},
+     {"btfss S.C / goto >end / btfss S.Z / goto L", "btfsc S.C / goto L"}},
     {'g',
-     {"btfss S.C / goto +9 / btfss S.Z / goto L", "btfss S.C / goto +3 / btfss S.Z / goto L"},
-     {"btfss S.C / goto L / btfss S.Z / goto +7", "btfss S.C / goto L / btfsc S.Z / goto L"}},
+     {"btfss S.C / goto >end / btfss S.Z / goto L", "btfss S.C / goto >end / btfss S.Z / goto L"},
+     {"btfss S.C / goto L / btfss S.Z / goto >end", "btfss S.C / goto L / btfsc S.Z / goto L"}},
 };
 
 // A bit (b1) against the literal 0 or 1, the bit on either side.
 struct BitTestRow {
     char letter;
     const char* literal;
-    const char* if_while;
-    const char* do_end;
+    Template if_while;
+    Template do_end;
 };
 
 const BitTestRow kBitTests[] = {
@@ -167,10 +170,10 @@ const BitTestRow kBitTests[] = {
 
 // Two bits, b1 the left and b2 the right one.
 const TailRow kBitPairTests[] = {
-    {'e', "btfsc b1 / goto +4 / btfsc b2 / goto L / goto +3 / btfss b2 / goto L",
-     "btfsc b1 / goto +4 / btfss b2 / goto L / goto +3 / btfsc b2 / goto L"},
-    {'n', "btfsc b1 / goto +4 / btfss b2 / goto L / goto +3 / btfsc b2 / goto L",
-     "btfsc b1 / goto +4 / btfsc b2 / goto L / goto +3 / btfss b2 / goto L"},
+    {'e', "btfsc b1 / goto >set / btfsc b2 / goto L / goto >end / set: / btfss b2 / goto L",
+     "btfsc b1 / goto >set / btfss b2 / goto L / goto >end / set: / btfsc b2 / goto L"},
+    {'n', "btfsc b1 / goto >set / btfss b2 / goto L / goto >end / set: / btfsc b2 / goto L",
+     "btfsc b1 / goto >set / btfsc b2 / goto L / goto >end / set: / btfss b2 / goto L"},
 };
 
 // --- The record being translated ---
@@ -185,10 +188,12 @@ struct Condition {
     ShapeInput in;      // the statement for the templates
 };
 
-// The frame whose ClassLine opening matches, or nullptr.
+// The frame of the record's kind whose ClassLine opening matches, or
+// nullptr.
 const ConditionFrame* find_frame(const char* class_line) {
+    RecordKind kind = record_kind(class_line);
     for (const ConditionFrame& f : kFrames)
-        if (strncmp(class_line, f.open, strlen(f.open)) == 0) return &f;
+        if (f.kind == kind && strncmp(class_line, f.open, strlen(f.open)) == 0) return &f;
     return nullptr;
 }
 
@@ -211,7 +216,7 @@ bool class_line_is(const Condition& c, const char* middle) {
 }
 
 // The template for the frame's jump sense, written for the statement.
-int write_test(const Condition& c, const char* if_while, const char* do_end) {
+int write_test(const Condition& c, Template if_while, Template do_end) {
     return write_template(c.frame->jump_when_true ? do_end : if_while, c.in);
 }
 
@@ -267,10 +272,7 @@ int sixteen_bit(Condition& c) {
         const WideTailRow* tail = find_letter(kSixteenBitTails, row.mirror ? mirror_comparison(c.letter) : c.letter);
         if (!tail) break;
         const WidePair& test = c.frame->jump_when_true ? tail->do_end : tail->if_while;
-        write_template(row.compare.high, c.in);
-        write_template(test.high, c.in);
-        write_template(row.compare.low, c.in);
-        return write_template(test.low, c.in);
+        return write_templates({row.compare.high, test.high, row.compare.low, test.low}, c.in);
     }
     return unrecognised_statement();
 }

@@ -13,26 +13,6 @@
 
 namespace {
 
-// Building blocks of the 16-bit templates; "src" is the argument.
-struct BuildingBlock {
-    const char* name;
-    const char* lines;
-};
-
-const BuildingBlock kBuildingBlocks[] = {
-    {"ADD16", "movf src.lo #0 / addwf i5.lo #1 / btfsc S.C / incf i5.hi #1 / movf src.hi #0 / addwf i5.hi #1"},
-    {"SUB16", "movf src.lo #0 / subwf i5.lo #1 / btfss S.C / decf i5.hi #1 / movf src.hi #0 / subwf i5.hi #1"},
-    {"ADDK", "movlw lo(k) / addwf i5.lo #1 / btfsc S.C / incf i5.hi #1 / [hi(k)] movlw hi(k) / [hi(k)] addwf i5.hi #1"},
-    {"SUBK", "movlw lo(k) / subwf i5.lo #1 / btfss S.C / decf i5.hi #1 / movlw hi(k) / subwf i5.hi #1"},
-    {"LOGIC16", "movf src.lo #0 / OPwf i5.lo #1 / movf src.hi #0 / OPwf i5.hi #1"},
-    {"LOGICK", "movlw lo(k) / OPwf i5.lo #1 / movlw hi(k) / OPwf i5.hi #1"},
-    {"COPY", "movf src.lo #0 / movwf i5.lo / movf src.hi #0 / movwf i5.hi"},
-    {"LOADK", "movlw lo(k) / movwf i5.lo / movlw hi(k) / movwf i5.hi"},
-    {"NEG", "comf i5.lo #1 / incf i5.lo #1 / btfsc S.Z / decf i5.hi #1 / comf i5.hi #1"},
-    // Inverts the bit b1 in place without touching W or the flags.
-    {"INVERT", "btfss b1 / goto +3 / bcf b1 / goto +2 / bsf b1"},
-};
-
 // The operators: the letter of the compound assignment, the character of
 // the three-operand form, the register and the literal instruction.
 struct OperatorRow {
@@ -48,20 +28,6 @@ const OperatorRow kOperators[] = {
 };
 
 constexpr size_t kItemSize = 96;
-
-// A piece of template text, read in place: where it starts and its length.
-struct Word {
-    const char* text;
-    size_t length;
-};
-
-// The word is exactly name. A template word holds no zero, so a shorter name
-// differs at its zero and is not read beyond it.
-bool is_word(Word w, const char* name) {
-    for (size_t i = 0; i < w.length; i++)
-        if (name[i] != w.text[i]) return false;
-    return name[w.length] == 0;
-}
 
 bool starts_with(Word w, const char* prefix) {
     size_t n = strlen(prefix);
@@ -194,7 +160,7 @@ void add_operand(LineText& line, Word t, const ShapeInput& in) {
 
 const char* operator_mnemonic(Word word, char op) {
     for (const OperatorRow& row : kOperators)
-        if (row.op == op) return is_word(word, "OPwf") ? row.wf : row.lw;
+        if (row.op == op) return word.is("OPwf") ? row.wf : row.lw;
     return "?";
 }
 
@@ -217,16 +183,68 @@ Word with_argument(Word word, Word arg, char (&out)[kItemSize]) {
     return Word{out, n + m};
 }
 
+// The templates one call writes, one after another: their local labels, and
+// their end, which >end names.
+struct Sequence {
+    const char* const* pieces;
+    size_t count;
+};
+
+// Where the interpreter stands: the piece, and the item after the current one.
+struct Place {
+    const Sequence& seq;
+    size_t piece;
+    const char* after;
+};
+
+// Whether the line of an instruction item is written: not when its
+// "[hi(k)] " condition fails. The condition is taken off the item.
+bool line_written(Word& item, const ShapeInput& in) {
+    static const char kCondition[] = "[hi(k)] ";
+    if (!starts_with(item, kCondition)) return true;
+    item = rest_after(item, strlen(kCondition));
+    int k = literal_slot(in.kind);
+    return k < 0 || literal_value(k) / 256 != 0;
+}
+
+// The lines an item writes.
+int item_lines(Word item, const ShapeInput& in) {
+    if (is_label_item(item)) return 0;
+    if (!is_block_item(item)) return line_written(item, in) ? 1 : 0;
+    const BuildingBlock* block = find_block(block_name(item));
+    int n = 0;
+    for (const char* p = block ? block->lines : ""; *p; p = next_item(item_end(p)))
+        n += item_lines(Word{p, static_cast<size_t>(item_end(p) - p)}, in);
+    return n;
+}
+
+// The relative jump from the current line to the label `name` further on
+// (or to the end of the sequence), as "+N".
+void add_jump(LineText& line, const Place& at, Word name, const ShapeInput& in) {
+    int n = 1;  // the jump's own line
+    size_t piece = at.piece;
+    for (const char* p = at.after;;) {
+        if (!*p) {
+            if (++piece == at.seq.count) break;  // the end of the sequence
+            p = at.seq.pieces[piece];
+            continue;
+        }
+        const char* end = item_end(p);
+        Word item{p, static_cast<size_t>(end - p)};
+        if (is_label_item(item) && label_name(item).same(name)) break;
+        n += item_lines(item, in);
+        p = next_item(end);
+    }
+    char text[16] = "+";
+    char* end = put_decimal(text + 1, n);
+    add_text(line, text, static_cast<size_t>(end - text));
+}
+
 // One instruction line of a template: the mnemonic (OPwf and OPlw stand for
 // the operator's), then each operand with "src" replaced by the building
 // block's argument (arg.text nullptr: none).
-void write_instruction(Word item, Word arg, const ShapeInput& in) {
-    static const char kCondition[] = "[hi(k)] ";
-    if (starts_with(item, kCondition)) {
-        int k = literal_slot(in.kind);
-        if (k >= 0 && literal_value(k) / 256 == 0) return;
-        item = rest_after(item, strlen(kCondition));
-    }
+void write_instruction(Word item, Word arg, const Place& at, const ShapeInput& in) {
+    if (!line_written(item, in)) return;
     LineText line = begin_line();
     const char* p = item.text;
     const char* end = item.text + item.length;
@@ -238,50 +256,47 @@ void write_instruction(Word item, Word arg, const ShapeInput& in) {
     for (Word word = next_word(p, end); word.length; word = next_word(p, end)) {
         add_text(line, " ", 1);
         char operand[kItemSize];
+        if (word.text[0] == '>') {
+            add_jump(line, at, rest_after(word, 1), in);
+            continue;
+        }
         if (arg.text && starts_with(word, "src")) word = with_argument(word, arg, operand);
         add_operand(line, word, in);
     }
     end_line(line);
 }
 
-void write_lines(const char* lines, Word arg, const ShapeInput& in);
+void write_sequence(const Sequence& seq, Word arg, const ShapeInput& in);
 
-// A building block, NAME or NAME(arg).
+// A building block, NAME or NAME(arg); the templates name only blocks that
+// exist.
 void write_block(Word item, const ShapeInput& in) {
     const char* end = item.text + item.length;
-    const char* open = static_cast<const char*>(memchr(item.text, '(', item.length));
-    Word name{item.text, open ? static_cast<size_t>(open - item.text) : item.length};
+    Word name = block_name(item);
     Word arg{nullptr, 0};
-    if (open) {
+    if (name.length < item.length) {
+        const char* open = item.text + name.length;
         const char* close = static_cast<const char*>(memchr(open + 1, ')', static_cast<size_t>(end - open - 1)));
         arg = Word{open + 1, static_cast<size_t>((close ? close : end) - open - 1)};
     }
-    for (const BuildingBlock& block : kBuildingBlocks)
-        if (is_word(name, block.name)) return write_lines(block.lines, arg, in);
-    // A table names a block that does not exist.
-    LineText line = begin_line();
-    add_text(line, "? ", 2);
-    add_text(line, item.text, item.length);
-    end_line(line);
+    const BuildingBlock* block = find_block(name);
+    if (!block) return;
+    const char* const pieces[] = {block->lines};
+    write_sequence(Sequence{pieces, 1}, arg, in);
 }
 
-// The end of the template item at p: the next " / " or the end of the text.
-const char* item_end(const char* p) {
-    for (const char* slash = strchr(p, '/'); slash; slash = strchr(slash + 1, '/'))
-        if (slash > p && slash[-1] == ' ' && slash[1] == ' ') return slash - 1;
-    return p + strlen(p);
-}
-
-void write_lines(const char* lines, Word arg, const ShapeInput& in) {
-    for (const char* p = lines; *p;) {
-        const char* end = item_end(p);
-        Word item{p, static_cast<size_t>(end - p)};
-        bool block = *p >= 'A' && *p <= 'Z' && !memchr(p, ' ', item.length);
-        if (block)
-            write_block(item, in);
-        else
-            write_instruction(item, arg, in);
-        p = *end ? end + 3 : end;
+void write_sequence(const Sequence& seq, Word arg, const ShapeInput& in) {
+    for (size_t piece = 0; piece < seq.count; piece++) {
+        for (const char* p = seq.pieces[piece]; *p;) {
+            const char* end = item_end(p);
+            Word item{p, static_cast<size_t>(end - p)};
+            p = next_item(end);
+            if (is_label_item(item)) continue;
+            if (is_block_item(item))
+                write_block(item, in);
+            else
+                write_instruction(item, arg, Place{seq, piece, p}, in);
+        }
     }
 }
 
@@ -336,8 +351,18 @@ char operator_symbol(char letter) {
     return '?';
 }
 
-int write_template(const char* lines, const ShapeInput& in) {
-    write_lines(lines, Word{nullptr, 0}, in);
+int write_template(Template lines, const ShapeInput& in) {
+    const char* const pieces[] = {lines.text()};
+    write_sequence(Sequence{pieces, 1}, Word{nullptr, 0}, in);
+    return g_line_count;
+}
+
+int write_templates(std::initializer_list<Template> pieces, const ShapeInput& in) {
+    const char* texts[4];  // the 16-bit conditions write four
+    size_t n = 0;
+    for (Template piece : pieces)
+        if (n < std::size(texts)) texts[n++] = piece.text();
+    write_sequence(Sequence{texts, n}, Word{nullptr, 0}, in);
     return g_line_count;
 }
 

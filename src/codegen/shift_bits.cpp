@@ -18,8 +18,8 @@ namespace {
 struct ShiftRow {
     const char* shape;
     int limit;  // counts 1 to limit are valid
-    const char* head;
-    const char* step;
+    Template head;
+    Template step;
     const char* flags;
     PlainMessage message;  // when the count is outside
 };
@@ -51,7 +51,7 @@ int run_shifts(const ShiftRow (&table)[N], const ShapeInput& in) {
             report(row.message);
             return 0;
         }
-        if (row.head[0]) write_template(row.head, in);
+        if (!row.head.empty()) write_template(row.head, in);
         for (unsigned long i = 0; i < count; i++) write_template(row.step, in);
         note_flags(row.flags);
         return g_line_count;
@@ -64,7 +64,8 @@ int run_shifts(const ShiftRow (&table)[N], const ShapeInput& in) {
 const ShapeRow kBitCompound[] = {
     {"BaB", "", nullptr, "btfss b2 / bcf b1", nullptr, kNoWarning},
     {"BoB", "", nullptr, "btfsc b2 / bsf b1", nullptr, kNoWarning},
-    {"BxB", "", nullptr, "btfss b1 / goto +4 / btfsc b2 / bcf b1 / goto +3 / btfsc b2 / bsf b1", nullptr, kNoWarning},
+    {"BxB", "", nullptr, "btfss b1 / goto >clear / btfsc b2 / bcf b1 / goto >end / clear: / btfsc b2 / bsf b1", nullptr,
+     kNoWarning},
     {"BaY", "", "#0000", "bcf b1", nullptr, kNoWarning},
     {"BaY", "", "#0001", "nop", nullptr, kNoWarning},
     {"BoY", "", "#0000", "nop", nullptr, kNoWarning},
@@ -79,7 +80,8 @@ const ShapeRow kBitCompound[] = {
 const ShapeRow kBitThreeOperand[] = {
     {"B=B&B", "", nullptr, "bsf b1 / btfss b2 / bcf b1 / btfss b3 / bcf b1", nullptr, kNoWarning},
     {"B=B|B", "", nullptr, "bcf b1 / btfsc b2 / bsf b1 / btfsc b3 / bsf b1", nullptr, kNoWarning},
-    {"B=B^B", "", nullptr, "bsf b1 / btfss b2 / goto +4 / btfsc b3 / bcf b1 / goto +3 / btfss b3 / bcf b1", nullptr,
+    {"B=B^B", "", nullptr,
+     "bsf b1 / btfss b2 / goto >clear / btfsc b3 / bcf b1 / goto >end / clear: / btfss b3 / bcf b1", nullptr,
      kNoWarning},
     {"B=B&Y", "", "#0000", "bcf b1", nullptr, kNoWarning},
     {"B=B&Y", "", "#0001", "bsf b1 / btfss b2 / bcf b1", nullptr, kNoWarning},

@@ -8,6 +8,7 @@
 #include "codegen/codegen.h"
 #include "forms/letters.h"
 #include "forms/record.h"
+#include "forms/record_kind.h"
 
 Statement g_statement;
 
@@ -96,8 +97,8 @@ int by_token_count() {
 // A lone "}" and "} else {" have become label and jump records; a do-loop
 // end is a condition.
 int closing_brace() {
-    const char* c = g_statement.class_line;
-    if (strcmp(c, "}") == 0 || strcmp(c, "}E{") == 0) return kDropRecord;
+    RecordKind kind = record_kind(g_statement.class_line);
+    if (kind == RecordKind::kBlockEnd || kind == RecordKind::kElse) return kDropRecord;
     return by_token_count();
 }
 

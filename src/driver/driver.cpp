@@ -20,6 +20,7 @@
 #include "check/check.h"
 #include "codegen/codegen.h"
 #include "defs/defs.h"
+#include "driver/command_line.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
 #include "forms/record.h"
@@ -31,7 +32,6 @@
 #include "output/replace.h"
 #include "source/charcheck.h"
 #include "source/source.h"
-#include "version.h"
 
 RunState g_run;
 
@@ -157,51 +157,52 @@ constexpr bool rows_in_pass_order() {
 }
 static_assert(rows_in_pass_order());
 
-// What the option word asks for. Option words are compared without regard
-// to case.
-enum Option { kFullRun, kDump, kListing, kNoObject };
+// The argument with the extension of its last path component cut at that
+// component's first ".", then the extension. The directory part is kept as
+// it is.
+std::string output_file_name(const char* source, const char* extension) {
+    std::string name(source);
+    size_t slash = name.find_last_of('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = name.find('.', base);
+    if (dot != std::string::npos) name.resize(dot);
+    return name + extension;
+}
 
-// The option words: what each asks for, the pass after which its dump or
-// listing is printed, and its line of the help text. obj_list has pass 11
-// write the encoded word on each line.
-struct OptionWord {
-    const char* word;
-    Option option;
-    int pass;
-    bool encoded_words;
-    const char* help;
+// One row per file a full run writes beside its source, in the order of
+// output/replace.h (the debug file names the object file, so it is built
+// second): the extension of its name, a check of its settings before the run
+// begins (false after the message), the routine that builds it under a
+// temporary name (false after the message), the one that drops that
+// temporary file, and the one that removes the file an earlier run left.
+struct OutputFile {
+    ReplacedFile file;
+    const char* extension;
+    bool (*check_settings)();  // none: nullptr
+    bool (*prepare)(const char* name);
+    void (*discard)();
+    void (*remove_stale)(const char* name);
 };
 
-constexpr OptionWord kOptionWords[] = {
-    {"pass1_out", kDump, 1, false, "the source lines as read and normalised"},
-    {"pass2_out", kDump, 2, false, "the lines after the directives, then the symbol table"},
-    {"pass3_out", kDump, 3, false, "names and numbers replaced by their values, then the symbol table"},
-    {"pass4_out", kDump, 4, false, "the statements as token letters and kinds, then the symbol table"},
-    {"pass5_out", kDump, 5, false, "the same with the braces one per line, then the symbol table"},
-    {"pass6_out", kDump, 6, false, "blocks numbered, labels and jumps added, then the symbol table"},
-    {"pass7_out", kDump, 7, false, "&& and || conditions split in two, then the symbol table"},
-    {"pass8_out", kDump, 8, false, "parentheses of conditions moved out, then the symbol table"},
-    {"pass9_out", kDump, 9, false, "the generated instructions, then the symbol table"},
-    {"pass10_out", kDump, 10, false, "the instructions after the optimiser, then the symbol table"},
-    {"pass11_out", kDump, 11, false, "addresses and data, then the symbol and label tables"},
-    {"org_list", kListing, 9, false, "the generated instructions beside the source lines"},
-    {"opt_list", kListing, 10, false, "the same after the peephole optimiser"},
-    {"asm_list", kListing, 11, false, "the assembled lines with their addresses, then the tables"},
-    {"obj_list", kListing, 11, true, "as asm_list, with each encoded instruction word"},
-    {"non", kNoObject, 0, false, "the object records on standard output instead of the file"},
+constexpr OutputFile kOutputFiles[] = {
+    {kObjectOutput, ".obj", nullptr, object_prepare, object_discard, object_remove_stale},
+    {kDebugOutput, ".cod", debug_date_check, debug_prepare, debug_discard, debug_remove_stale},
 };
+
+constexpr bool output_rows_in_order() {
+    for (int i = 0; i < static_cast<int>(std::size(kOutputFiles)); i++)
+        if (kOutputFiles[i].file != i) return false;
+    return std::size(kOutputFiles) == kReplacedFiles;
+}
+static_assert(output_rows_in_order());
 
 struct RunContext {
-    std::string option_word;  // as typed, at most 255 characters
     Option option;
     int option_pass;  // the pass after which the dump or the listing is printed
-    int pass;         // the pass being run
-    bool test_each_line;
-    // A full run has opened its main file: when it fails, the object file
-    // of this name must not be left to look like its result.
+    // A full run has opened its main file: when it fails, the files of
+    // these names must not be left to look like its result.
     bool object_at_stake;
-    std::string object_name;
-    std::string debug_name;  // the debug file beside the object file
+    std::string output_name[kReplacedFiles];  // a row of kOutputFiles each
 };
 
 RunContext g_ctx;
@@ -209,98 +210,10 @@ RunContext g_ctx;
 // Line buffers of the record being handled.
 auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
 
-// Where the current record lies in the stream it was read from, and whether
-// every line of it came whole into its buffer (none was cut).
-struct RawRecord {
-    uint32_t start, end;
-    bool whole;
-};
-RawRecord g_raw;
-
-constexpr size_t kMaxOptionLength = 255;
-
-// A word that is no option word changes nothing: the run is a full run, and
-// standard error says so and lists the words.
-void note_unknown_option(const char* word) {
-    std::string line = "tarsel: unknown option word \"" + shown(word) + "\" ignored; the option words are";
-    for (const OptionWord& w : kOptionWords) line += std::string(" ") + w.word;
-    out_note_line((line + "\n").c_str());
-}
-
-// Reads the option word; the encoder's switch of obj_list goes to g_run.
-// An empty word is no word.
-void parse_option(const char* word) {
-    g_ctx.option_word.assign(word, strnlen(word, kMaxOptionLength));
-    g_ctx.option = kFullRun;
-    g_ctx.option_pass = 0;
-    const char* w = g_ctx.option_word.c_str();
-    for (const OptionWord& row : kOptionWords)
-        if (same_word(w, row.word)) {
-            g_ctx.option = row.option;
-            g_ctx.option_pass = row.pass;
-            g_run.obj_list = row.encoded_words;
-            return;
-        }
-    if (*word) note_unknown_option(word);
-}
-
-// The words that, alone on the command line, print the help text or the
-// version instead of compiling. A file of such a name is compiled as ./-h.
-bool is_word(const char* arg, const char* long_word, const char* short_word) {
-    return strcmp(arg, long_word) == 0 || strcmp(arg, short_word) == 0;
-}
-
-void print_version() {
-    out_text("tarsel " TARSEL_VERSION);
-    if (*TARSEL_COMMIT) out_text(" (git " TARSEL_COMMIT ")");
-    out_text("\n");
-}
-
-// The device directory #INCLUDE will look in, or every directory considered
-// for it and why none was taken.
-void print_device_directory() {
-    const DeviceChoice& c = device_choice();
-    if (c.dir) {
-        out_printf("Device directory: %s (%s)\n", shown(c.dir).c_str(), device_source_text(c.from));
-        return;
-    }
-    out_text("Device directory: none found; tried\n");
-    for (int i = 0; i < c.count; i++) {
-        const DeviceCandidate& d = c.tried[i];
-        out_printf("  %s (%s): %s\n", shown(d.path).c_str(), device_source_text(d.from), reason_text(d.err));
-    }
-}
-
-void print_help() {
-    out_text(
-        "Usage: tarsel filename [option]\n"
-        "       tarsel --help | -h | --version | -V\n"
-        "\n"
-        "Compiles a PIC mid-range source file and its #INCLUDE files into an\n"
-        "Intel HEX object file beside it (prog.src gives prog.obj), and a debug\n"
-        "file for gpsim beside that (prog.cod). Exit status 0 on success, 1 on\n"
-        "any error. With an option word (any case) it prints instead, and writes\n"
-        "no file:\n");
-    for (const OptionWord& w : kOptionWords) out_printf("  %-11s %s\n", w.word, w.help);
-    out_text(
-        "\n"
-        "Environment:\n"
-        "  TARSEL_ENCODING  utf-8 or cp932: the encoding of messages\n"
-        "  TARSEL_INCLUDE   directories searched for #INCLUDE files, ':'-separated\n"
-        "  TARSEL_DEVICE_DIR  the device directory, in place of the one below\n"
-        "  SOURCE_DATE_EPOCH  the date stored in the debug file\n"
-        "  TARSEL_CHECK     off, warn (the default) or error: the check of banks and\n"
-        "                   pages; its findings go to standard error, and with error\n"
-        "                   they fail the run (a comment \"nocheck\" silences a line)\n"
-        "\n");
-    print_device_directory();
-    out_text("In the source tree the device files are in devices/.\n");
-}
-
 // Reads one record (or line group) of the stream; returns the units it used.
 int read_record(PassStream& in, bool group, int in_lines) {
     PassRecord& rec = g_record;
-    g_raw.start = in.cursor;
+    uint32_t start = in.cursor;
     size_t kept = stream_read(in, rec.line[0]) + 1;
     int count = 0;
     if (group)
@@ -312,8 +225,7 @@ int read_record(PassStream& in, bool group, int in_lines) {
     if (lines > kMaxGroupLines) lines = kMaxGroupLines;
     for (int i = 1; i < lines; i++) kept += stream_read(in, rec.line[i]) + 1;
     rec.nlines = lines;
-    g_raw.end = in.cursor;
-    g_raw.whole = kept == g_raw.end - g_raw.start;
+    note_record_read(rec.line, lines, start, in.cursor, kept == in.cursor - start);
     return group ? 1 + body : 1;
 }
 
@@ -344,6 +256,9 @@ void print_statistics(const PassEnd& end) {
     if (end.statistics_after) end.statistics_after();
 }
 
+// The listing's sink: the run's standard output, in order with its messages.
+void write_output(void*, const char* data, size_t n) { out_bytes(data, n); }
+
 // After a successful pass: the statistics, and the dump or the listing that
 // the option word asks for here, which ends the run.
 void after_pass(int pass) {
@@ -354,7 +269,7 @@ void after_pass(int pass) {
     if (g_ctx.option == kDump)
         dump_stream(end);
     else
-        print_listing(pass);
+        print_listing(pass, OutputSink{write_output, nullptr});
     print_tables(end.tables);
     stop_run(0);
 }
@@ -396,14 +311,13 @@ void run_first_reading(const PassDef& def, PassStream& in) {
 }
 
 void run_pass(const PassDef& def) {
-    g_ctx.pass = def.pass;
     g_error_flag = false;
     PassStream& in = stream_of_pass(def.pass - 1);
     PassStream& out = stream_of_pass(def.pass);
     def.prepare();
     stream_reset(in);
     stream_reset(out);
-    g_ctx.test_each_line = def.full_test == kTestEachLine || def.full_test == kTestEachLineOnly;
+    begin_pass_output(def.pass, def.full_test == kTestEachLine || def.full_test == kTestEachLineOnly);
     if (def.first_reading) {
         // Errors of the first reading do not stop the second; the run ends
         // after both.
@@ -423,8 +337,7 @@ void run_pass(const PassDef& def) {
 // Pass 1 reads the source files; it reports its records itself.
 void run_source_pass(FILE* main_file) {
     build_pass1_classes();
-    g_ctx.pass = 1;
-    g_ctx.test_each_line = false;
+    begin_pass_output(1, false);
     int records;
     try {
         records = run_pass1(main_file);
@@ -465,7 +378,8 @@ void end_of_run() {
         return;
     }
     // Every other option word has ended the run before: this is a full run.
-    if (!object_prepare(g_ctx.object_name.c_str()) || !debug_prepare(g_ctx.debug_name.c_str())) stop_run(1);
+    for (const OutputFile& f : kOutputFiles)
+        if (!f.prepare(g_ctx.output_name[f.file].c_str())) stop_run(1);
     if (g_run.check_sum) print_checksum();
     if (!output_finish() || !replace_commit_all()) stop_run(1);
 }
@@ -475,12 +389,16 @@ void end_of_run() {
 // it is not taken for the result of this one. A main file that could not
 // be read (a typo, a bad disk) leaves every file alone, as do option runs.
 void clean_up_failed_run() {
-    object_discard();
-    debug_discard();
-    if (g_ctx.object_at_stake && !g_run.main_unreadable) {
-        object_remove_stale(g_ctx.object_name.c_str());
-        debug_remove_stale(g_ctx.debug_name.c_str());
-    }
+    for (const OutputFile& f : kOutputFiles) f.discard();
+    if (!g_ctx.object_at_stake || g_run.main_unreadable) return;
+    for (const OutputFile& f : kOutputFiles) f.remove_stale(g_ctx.output_name[f.file].c_str());
+}
+
+// The settings of every output file a full run writes are checked first.
+bool output_settings_valid() {
+    for (const OutputFile& f : kOutputFiles)
+        if (f.check_settings && !f.check_settings()) return false;
+    return true;
 }
 
 int run(int argc, const char* const* argv) {
@@ -489,22 +407,18 @@ int run(int argc, const char* const* argv) {
         return 1;
     }
     const char* source = argv[1];
-    if (argc == 2 && is_word(source, "--help", "-h")) {
-        print_help();
-        return 0;
-    }
-    if (argc == 2 && is_word(source, "--version", "-V")) {
-        print_version();
-        return 0;
-    }
+    if (argc == 2 && answer_information_word(source)) return 0;
     g_run = RunState{};
-    parse_option(argc > 2 ? argv[2] : "");
+    OptionChoice choice = parse_option(argc > 2 ? argv[2] : "");
+    g_ctx.option = choice.option;
+    g_ctx.option_pass = choice.pass;
+    g_run.obj_list = choice.encoded_words;
     diag_reset();
     habits_reset();
     set_error_line_hook(hint_habit);
     arena_reset();
     file_table_reset();
-    if (g_ctx.option == kFullRun && !debug_date_check()) return 1;
+    if (g_ctx.option == kFullRun && !output_settings_valid()) return 1;
     if (strlen(source) > kMaxMainNameLength) {
         print_message(Msg::kMainNameTooLong, source);
         return 1;
@@ -519,8 +433,7 @@ int run(int argc, const char* const* argv) {
     }
     file_table_set_identity(file_table_add(source), st.st_dev, st.st_ino);
     if (g_ctx.option == kFullRun) {
-        g_ctx.object_name = object_file_name(source);
-        g_ctx.debug_name = debug_file_name(source);
+        for (const OutputFile& f : kOutputFiles) g_ctx.output_name[f.file] = output_file_name(source, f.extension);
         g_ctx.object_at_stake = true;
     }
     run_source_pass(main_file);
@@ -531,56 +444,12 @@ int run(int argc, const char* const* argv) {
 
 }  // namespace
 
-namespace {
-
-// The argument with the extension of its last path component cut at that
-// component's first ".", then the extension. The directory part is kept as
-// it is.
-std::string output_file_name(const char* source, const char* extension) {
-    std::string name(source);
-    size_t slash = name.find_last_of('/');
-    size_t base = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = name.find('.', base);
-    if (dot != std::string::npos) name.resize(dot);
-    return name + extension;
+std::string object_file_name(const char* source) {
+    return output_file_name(source, kOutputFiles[kObjectOutput].extension);
 }
 
-}  // namespace
-
-std::string object_file_name(const char* source) { return output_file_name(source, ".obj"); }
-
-std::string debug_file_name(const char* source) { return output_file_name(source, ".cod"); }
-
-int current_pass() { return g_ctx.pass; }
-
-void set_current_pass_for_test(int pass) {
-    g_ctx.pass = pass;
-    g_ctx.test_each_line = false;
-}
-
-void stop_stream_full(int pass) {
-    print_message(Msg::kStreamFull, pass);
-    stop_run(1);
-}
-
-void write_line_n(const char* text, size_t n) {
-    PassStream& s = stream_of_pass(g_ctx.pass);
-    if (g_ctx.test_each_line && stream_is_full(s)) stop_stream_full(g_ctx.pass);
-    if (!stream_append_n(s, text, n)) stop_stream_full(g_ctx.pass);
-}
-
-void write_line(const char* text) { write_line_n(text, strlen(text)); }
-
-bool write_record_unchanged(const char* const* lines, int count) {
-    if (lines != g_record.line || count != g_record.nlines || !g_raw.whole) return false;
-    PassStream& s = stream_of_pass(g_ctx.pass);
-    uint32_t n = g_raw.end - g_raw.start;
-    // Only where the stream cannot become full on the way: then the bytes
-    // are those that writing the lines one by one would give.
-    if (s.cursor - s.start + n >= kStreamFullAt) return false;
-    memcpy(g_arena + s.cursor, g_arena + g_raw.start, n);
-    s.cursor += n;
-    return true;
+std::string debug_file_name(const char* source) {
+    return output_file_name(source, kOutputFiles[kDebugOutput].extension);
 }
 
 int run_tarsel(int argc, const char* const* argv, OutputSink sink) {

@@ -11,6 +11,7 @@
 #include "forms/label.h"
 #include "forms/letters.h"
 #include "forms/record.h"
+#include "forms/record_kind.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -134,17 +135,18 @@ int loop_jump(const char* const* rec, bool is_break) {
 
 void reset_block_table() { g_block_count = g_block_depth = 0; }
 
-int block_depth() { return g_block_depth; }
-
 int label_blocks(const char* const* rec) {
     const char* cls = rec[kClassLine];
-    if (cls[0] == kKindIf || cls[0] == kKindWhile || cls[0] == kKindDo) return open_block(rec, cls[0]);
-    if (strncmp(cls, "}W", 2) == 0) return close_block(rec, true);
-    if (strcmp(cls, "}E{\n") == 0) return else_part(rec);
-    if (strcmp(cls, "}\n") == 0) return close_block(rec, false);
-    if (strcmp(cls, "K\n") == 0) return loop_jump(rec, true);
-    if (strcmp(cls, "C\n") == 0) return loop_jump(rec, false);
-    return 0;
+    RecordKind kind = record_kind(cls);
+    if (opens_block(kind)) return open_block(rec, cls[0]);
+    switch (kind) {
+    case RecordKind::kDoEnd: return close_block(rec, true);
+    case RecordKind::kElse: return else_part(rec);
+    case RecordKind::kBlockEnd: return close_block(rec, false);
+    case RecordKind::kBreak: return loop_jump(rec, true);
+    case RecordKind::kContinue: return loop_jump(rec, false);
+    default: return 0;
+    }
 }
 
 void pass6_prepare() {

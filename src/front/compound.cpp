@@ -8,6 +8,7 @@
 #include "defs/tokens.h"
 #include "forms/label.h"
 #include "forms/letters.h"
+#include "forms/record_kind.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -61,10 +62,12 @@ const Kinds kWhileRows = {kSuffixWhileBody, kSuffixWhileFalse, nullptr, nullptr}
 const Kinds kDoEndRows = {nullptr, nullptr, kSuffixEnd, kSuffixDoAgain};
 
 const Kinds* condition_kind(const char* cls) {
-    if (cls[0] == kKindIf) return &kIfRows;
-    if (cls[0] == kKindWhile) return &kWhileRows;
-    if (strncmp(cls, "}W", 2) == 0) return &kDoEndRows;
-    return nullptr;
+    switch (record_kind(cls)) {
+    case RecordKind::kIf: return &kIfRows;
+    case RecordKind::kWhile: return &kWhileRows;
+    case RecordKind::kDoEnd: return &kDoEndRows;
+    default: return nullptr;
+    }
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ int carry_out_block_action(int code, const char* const* rec, bool& again, bool& 
 // Pass 6: returns 0 (the current record unchanged) or the slots filled.
 void reset_block_table();
 int label_blocks(const char* const* rec);
-int block_depth();
 
 // Pass 7.
 // Counts '&' and '|' at parenthesis depth 1 of a ClassLine.

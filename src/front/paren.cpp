@@ -7,6 +7,7 @@
 #include "base/diag.h"
 #include "defs/tokens.h"
 #include "forms/letters.h"
+#include "forms/record_kind.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -64,8 +65,6 @@ bool split_group_tokens(const char* text, char* inner, char* outer) {
     return fits && make_text_line(inner, count[0], tokens[0]) && make_text_line(outer, count[1], tokens[1]);
 }
 
-bool is_condition(const char* cls) { return cls[0] == kKindIf || cls[0] == kKindWhile || strncmp(cls, "}W", 2) == 0; }
-
 }  // namespace
 
 int split_inner_group(const char* const* rec) {
@@ -73,7 +72,7 @@ int split_inner_group(const char* const* rec) {
     int opens = 0;
     for (const char* p = cls; *p && *p != '\n'; p++) opens += *p == '(';
     if (opens <= 1) return 0;
-    if (opens > 2 || !is_condition(cls)) {
+    if (opens > 2 || !is_condition(record_kind(cls))) {
         report(Msg::kBadGrouping);
         return 0;
     }

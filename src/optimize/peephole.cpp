@@ -10,7 +10,6 @@
 #include "assemble/opcodes.h"
 #include "base/arena.h"
 #include "base/text.h"
-#include "codegen/codegen.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
 #include "forms/label.h"

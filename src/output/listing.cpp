@@ -12,7 +12,6 @@
 #include "base/text.h"
 #include "forms/header.h"
 #include "output/listing.h"
-#include "output/object.h"
 #include "source/source.h"
 
 namespace {
@@ -31,6 +30,9 @@ struct Listing {
 
 Listing& g_list = work_buffer<Listing>();
 
+// Where the listing being printed goes.
+const OutputSink* g_sink;
+
 // Tabs become blanks within the first 256 characters; the line ends at its
 // first line feed.
 void trim_generated(char* line) {
@@ -45,13 +47,20 @@ void trim_generated(char* line) {
     if (nl) *nl = 0;
 }
 
-void print_code_column(const char* code) { out_printf("%-*.*s:", kColumn, kColumn, code); }
+void put_text(const char* text) { g_sink->write(g_sink->ctx, text, strlen(text)); }
+
+// The code column: the code cut or padded to its width, then ":".
+void print_code_column(const char* code) {
+    char column[kColumn + 2];
+    snprintf(column, sizeof column, "%-*.*s:", kColumn, kColumn, code);
+    put_text(column);
+}
 
 void print_continuation(char* line) {
     trim_generated(line);
     const char* code = strlen(line) >= 3 && line[2] == ' ' ? line + 3 : line;
     print_code_column(code);
-    out_text("\n");
+    put_text("\n");
 }
 
 // The line count of the record at the cursor when it belongs to (file, line);
@@ -85,8 +94,8 @@ bool next_generated() {
 void list_source_line(int file, int line) {
     int count = peek_record(file, line);
     if (count < 0) {
-        out_printf("%*s:", kColumn, " ");
-        out_text(g_list.source);
+        print_code_column("");
+        put_text(g_list.source);
         return;
     }
     int lines = take_header(count);
@@ -96,7 +105,7 @@ void list_source_line(int file, int line) {
     } else {
         print_code_column("");
     }
-    out_text(g_list.source);
+    put_text(g_list.source);
     for (int i = 1; i < lines && next_generated(); i++) print_continuation(g_list.generated);
     while ((count = peek_record(file, line)) >= 0) {
         lines = take_header(count);
@@ -166,7 +175,8 @@ bool list_file(const char* name, int file) {
 
 }  // namespace
 
-void print_listing(int pass) {
+void print_listing(int pass, const OutputSink& sink) {
+    g_sink = &sink;
     PassStream& s = stream_of_pass(pass);
     g_list.stream = s;
     g_list.stream.cursor = s.start;

@@ -11,8 +11,19 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
   === run              one run of the program, with lines
                          set REG VALUE     preset a file register after the load
                          expect REG VALUE  the register's value at the end
-                       (REG is a hex address or W; VALUE is hex). Each run
-                       starts from a fresh load of the object file.
+                       VALUE is hex, one byte. REG is one of
+                         W                 the W register (expect only)
+                         NAME              the register of a #CHAR, the low
+                                           byte of an #INT, or a #DEF's value
+                                           (PORTB of the device file)
+                         NAME+N            the N-th register after it (N
+                                           decimal): an #INT's high byte is
+                                           NAME+1
+                         1D                a hex address; a REG that starts
+                                           with a digit is always one
+                       Names are those of the program's symbol table, as its
+                       asm_list run prints it. Each run starts from a fresh
+                       load of the object file.
 Lines before the first section are comments. The program should end in a
 loop such as "fin: goto fin" and should carry a configuration word with the
 watchdog off (#cnf), or the cycle budget must stay short.
@@ -46,6 +57,35 @@ def run_gpsim(tmp, processor, obj, cycles, presets, queries):
             values.append(int(m.group(1), 16))
     return values, text
 
+def symbol_table(tarsel, tmp):
+    """Name -> value of every #CHAR, #INT and #DEF name of main.src: the
+    symbol table that an asm_list run prints (such a run writes no file)."""
+    run = subprocess.run([tarsel, 'main.src', 'asm_list'], cwd=tmp, capture_output=True, timeout=600)
+    tables = run.stdout.decode('latin-1').split('No.  Type      Data   Name\n')
+    symbols = tables[1] if len(tables) > 1 else ''  # the labels' table follows it
+    return {m.group(3): int(m.group(2), 16)
+            for m in re.finditer(r'^ *\d+ (def|char|int) +0x([0-9A-F]+) (\S+)$', symbols, re.M)}
+
+def register(word, names):
+    """The register a REG word of a run names ('W' or an address); None for
+    a name that names (the symbol table) does not hold."""
+    if word.upper() == 'W':
+        return 'W'
+    if word[0].isdigit():
+        return int(word, 16)
+    name, plus, offset = word.partition('+')
+    if name not in names or (plus and not offset.isdigit()):
+        return None
+    return names[name] + (int(offset) if plus else 0)
+
+def shown(word, reg):
+    """A register as a failure names it: as the case wrote it, and where it is."""
+    if reg == 'W':
+        return 'W'
+    if word[0].isdigit():
+        return '0x%02X' % reg
+    return '%s (0x%02X)' % (word, reg)
+
 def main():
     tarsel, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     sections = parse(case)
@@ -74,6 +114,7 @@ def main():
             print('FAIL: compiling main.src ended with status %d:\n%s' %
                   (comp.returncode, comp.stdout.decode('cp932', errors='replace')))
             return 1
+        names = symbol_table(tarsel, tmp)
         ok = True
         # The debug file beside it holds the same words, as gpvc reads them.
         if shutil.which('gpvc'):
@@ -87,19 +128,22 @@ def main():
                 words = line.split()
                 if not words or words[0].startswith('#'):
                     continue
-                reg = 'W' if words[1].upper() == 'W' else int(words[1], 16)
-                (presets if words[0] == 'set' else expects).append((reg, int(words[2], 16)))
-            values, text = run_gpsim(tmp, processor, 'main.obj', cycles, presets, [r for r, _ in expects])
+                reg = register(words[1], names)
+                if reg is None:
+                    print('FAIL: run %d: the program defines no register named %s' % (n, words[1]))
+                    return 1
+                (presets if words[0] == 'set' else expects).append((reg, int(words[2], 16), words[1]))
+            values, text = run_gpsim(tmp, processor, 'main.obj', cycles, [(r, v) for r, v, _ in presets],
+                                     [r for r, _, _ in expects])
             if len(values) != len(expects):
                 print('FAIL: run %d: gpsim gave %d values for %d registers:\n%s' %
                       (n, len(values), len(expects), text[-3000:]))
                 ok = False
                 continue
-            for (reg, want), got in zip(expects, values):
+            for (reg, want, word), got in zip(expects, values):
                 if want != got:
                     ok = False
-                    name = 'W' if reg == 'W' else '0x%02X' % reg
-                    print('FAIL: run %d: %s is 0x%02X, expected 0x%02X' % (n, name, got, want))
+                    print('FAIL: run %d: %s is 0x%02X, expected 0x%02X' % (n, shown(word, reg), got, want))
         return 0 if ok else 1
 
 if __name__ == '__main__':

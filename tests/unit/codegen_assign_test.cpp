@@ -4,24 +4,22 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/arena.h"
 #include "base/output.h"
 #include "base/pass.h"
 #include "codegen/codegen.h"
 #include "codegen/shape_template.h"
+#include "cp932_text.h"
 #include "diag_helpers.h"
 #include "forms/letters.h"
+#include "forms/record.h"
+#include "pic_lines.h"
 
 namespace {
 
 char g_buf[4][kLineBufferSize];
-
-std::string cp932(const char* utf8) {
-    char buf[kMessageSize];
-    utf8_to_cp932(utf8, buf, sizeof buf);
-    return buf;
-}
 
 struct Result {
     std::string lines;  // joined with " / "
@@ -43,7 +41,7 @@ Result translate(const char* kind, const char* tokens, const char* classes = nul
         while (*p == ' ') p++;
         const char* end = strchr(p, ' ');
         if (!end) end = p + strlen(p);
-        text.append("\t").append(p, end);
+        text.append(count ? "\t" : "").append(p, end);
         count++;
         p = end;
     }
@@ -51,7 +49,7 @@ Result translate(const char* kind, const char* tokens, const char* classes = nul
     snprintf(g_buf[0], kLineBufferSize, "0 12\n");
     snprintf(g_buf[1], kLineBufferSize, "%s\n", kind);
     snprintf(g_buf[2], kLineBufferSize, "%s\n", classes ? classes : cls.c_str());
-    snprintf(g_buf[3], kLineBufferSize, "%2d%s\n", count, text.c_str());
+    make_text_line(g_buf[3], count, text.c_str());
     PassRecord rec{};
     for (int i = 0; i < 4; i++) rec.line[i] = g_buf[i];
     rec.nlines = 4;
@@ -373,26 +371,17 @@ const Case kCases[] = {
     // Bit operations.
     {"BaB", "%0025.1 &= %0026.2", "btfss %0026.2 / bcf %0025.1", "__", nullptr, nullptr},
     {"BoB", "%0025.1 |= %0026.2", "btfsc %0026.2 / bsf %0025.1", "__", nullptr, nullptr},
-    {"BxB", "%0025.1 ^= %0026.2",
-     "btfss %0025.1 / goto +4 / btfsc %0026.2 / bcf %0025.1 / goto +3 / btfsc %0026.2 / bsf %0025.1", "__", nullptr,
-     nullptr},
     {"BaY", "%0025.1 &= #0000", "bcf %0025.1", "__", nullptr, nullptr},
     {"BaY", "%0025.1 &= #0001", "nop", "__", nullptr, nullptr},
     {"BaY", "%0025.1 &= #0002", "", "__", kMacro, nullptr},
     {"BoY", "%0025.1 |= #0000", "nop", "__", nullptr, nullptr},
     {"BoY", "%0025.1 |= #0001", "bsf %0025.1", "__", nullptr, nullptr},
     {"BxY", "%0025.1 ^= #0000", "nop", "__", nullptr, nullptr},
-    {"BxY", "%0025.1 ^= #0001", "btfss %0025.1 / goto +3 / bcf %0025.1 / goto +2 / bsf %0025.1", "__", nullptr,
-     nullptr},
     {"BpB", "%0025.1 += %0026.2", "", "__", kMacro, nullptr},
     {"Ba0", "%0025.1 &= %0020", "", "__", kMacro, nullptr},
-    {"~B", "~ %0025.1", "btfss %0025.1 / goto +3 / bcf %0025.1 / goto +2 / bsf %0025.1", "__", nullptr, nullptr},
     {"B=B&B", "%0025.1 = %0026.2 & %0027.3", "bsf %0025.1 / btfss %0026.2 / bcf %0025.1 / btfss %0027.3 / bcf %0025.1",
      "__", nullptr, nullptr},
     {"B=B|B", "%0025.1 = %0026.2 | %0027.3", "bcf %0025.1 / btfsc %0026.2 / bsf %0025.1 / btfsc %0027.3 / bsf %0025.1",
-     "__", nullptr, nullptr},
-    {"B=B^B", "%0025.1 = %0026.2 ^ %0027.3",
-     "bsf %0025.1 / btfss %0026.2 / goto +4 / btfsc %0027.3 / bcf %0025.1 / goto +3 / btfss %0027.3 / bcf %0025.1",
      "__", nullptr, nullptr},
     {"B=B&Y", "%0025.1 = %0026.2 & #0000", "bcf %0025.1", "__", nullptr, nullptr},
     {"B=Y&B", "%0025.1 = #0001 & %0026.2", "bsf %0025.1 / btfss %0026.2 / bcf %0025.1", "__", nullptr, nullptr},
@@ -406,12 +395,7 @@ const Case kCases[] = {
     // The destination bit is also an operand: computed as a compound form.
     {"B=B&B", "%0025.1 = %0025.1 & %0027.3", "btfss %0027.3 / bcf %0025.1", "__", nullptr, nullptr},
     {"B=B|B", "%0025.1 = %0026.2 | %0025.1", "btfsc %0026.2 / bsf %0025.1", "__", nullptr, nullptr},
-    {"B=B^B", "%0025.1 = %0026.2 ^ %0025.1",
-     "btfss %0025.1 / goto +4 / btfsc %0026.2 / bcf %0025.1 / goto +3 / btfsc %0026.2 / bsf %0025.1", "__", nullptr,
-     nullptr},
     {"B=B|Y", "%0025.1 = %0025.1 | #0000", "nop", "__", nullptr, nullptr},
-    {"B=Y^B", "%0025.1 = #0001 ^ %0025.1", "btfss %0025.1 / goto +3 / bcf %0025.1 / goto +2 / bsf %0025.1", "__",
-     nullptr, nullptr},
     {"B=B&Y", "%0025.1 = %0025.1 & #0002", "", "__", kMacro, nullptr},
 
     // Built-in forms.
@@ -463,4 +447,42 @@ TEST(Assignment, OperatorSymbol) {
     const char letters[] = "pmaxo=bi";
     const char symbols[] = "+-&^|???";
     for (int i = 0; letters[i]; i++) EXPECT_EQ(operator_symbol(letters[i]), symbols[i]) << letters[i];
+}
+
+// The bit operations that jump over their own lines, by their effect: for
+// every value of the bits, the destination ends as the operator says and
+// the operands are kept.
+TEST(Assignment, BitOperationsComputeTheirResult) {
+    struct BitCase {
+        const char* kind;
+        const char* tokens;  // b1 %0025.1, b2 %0026.2, b3 %0027.3
+        int (*result)(int b1, int b2, int b3);
+    };
+    const BitCase cases[] = {
+        {"BxB", "%0025.1 ^= %0026.2", [](int b1, int b2, int) { return b1 ^ b2; }},
+        {"BxY", "%0025.1 ^= #0001", [](int b1, int, int) { return b1 ^ 1; }},
+        {"~B", "~ %0025.1", [](int b1, int, int) { return b1 ^ 1; }},
+        {"B=B^B", "%0025.1 = %0026.2 ^ %0027.3", [](int, int b2, int b3) { return b2 ^ b3; }},
+        {"B=B^B", "%0025.1 = %0026.2 ^ %0025.1", [](int b1, int b2, int) { return b1 ^ b2; }},
+        {"B=Y^B", "%0025.1 = #0001 ^ %0025.1", [](int b1, int, int) { return b1 ^ 1; }},
+    };
+    for (const BitCase& c : cases) {
+        std::vector<std::string> lines;
+        std::string joined = translate(c.kind, c.tokens).lines;
+        for (size_t at = 0; at < joined.size();) {
+            size_t end = joined.find(" / ", at);
+            lines.push_back(joined.substr(at, end == std::string::npos ? end : end - at));
+            at = end == std::string::npos ? joined.size() : end + 3;
+        }
+        for (int bits = 0; bits < 8; bits++) {
+            int b1 = bits & 1, b2 = bits >> 1 & 1, b3 = bits >> 2 & 1;
+            PicMachine m;
+            m.reg[0x25] = static_cast<unsigned char>(b1 << 1);
+            m.reg[0x26] = static_cast<unsigned char>(b2 << 2);
+            m.reg[0x27] = static_cast<unsigned char>(b3 << 3);
+            EXPECT_EQ(run_pic_lines(m, lines), PicExit::kFellThrough) << c.tokens;
+            EXPECT_EQ(m.reg[0x25], c.result(b1, b2, b3) << 1) << c.tokens << " bits " << bits << ": " << joined;
+            EXPECT_EQ(m.reg[0x26] | m.reg[0x27], b2 << 2 | b3 << 3) << c.tokens;
+        }
+    }
 }

@@ -2,23 +2,28 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/diag.h"
 #include "base/output.h"
 #include "codegen/codegen.h"
+#include "cp932_text.h"
 #include "diag_helpers.h"
 #include "forms/letters.h"
+#include "forms/record.h"
+#include "pic_lines.h"
 
 namespace {
 
-char g_lines[4][1024];
+char g_lines[4][kLineBufferSize];
 
-// Translates a condition record of block `block` whose KindLine letters are
-// `kinds` and whose tokens are the blank-separated `tokens`. Returns the
-// generated lines joined by "; ", or the message when one was set.
-std::string condition(int block, const char* kinds, const char* tokens) {
+// The lines pass 9 writes for a condition record of block `block` whose
+// KindLine letters are `kinds` and whose tokens are the blank-separated
+// `tokens`; the record is built by the writers of forms/. A message set
+// instead is the one line.
+std::vector<std::string> condition_lines(int block, const char* kinds, const char* tokens) {
     snprintf(g_lines[0], sizeof g_lines[0], "0 12\n");
-    snprintf(g_lines[1], sizeof g_lines[1], "%3d\t%s\n", block, kinds);
+    snprintf(put_block_number(g_lines[1], block), kLineBufferSize - 4, "%s\n", kinds);
     size_t n = strlen(kinds);
     for (size_t i = 0; i < n; i++) g_lines[2][i] = class_letter(kinds[i]);
     g_lines[2][n] = '\n';
@@ -28,32 +33,33 @@ std::string condition(int block, const char* kinds, const char* tokens) {
     for (const char* p = tokens; *p;) {
         const char* end = strchr(p, ' ');
         if (!end) end = p + strlen(p);
-        text.append("\t").append(p, end);
+        text.append(count ? "\t" : "").append(p, end);
         count++;
         p = *end ? end + 1 : end;
     }
-    snprintf(g_lines[3], sizeof g_lines[3], "%2d%s\n", count, text.c_str());
+    make_text_line(g_lines[3], count, text.c_str());
     g_statement = Statement{g_lines[0], g_lines[1], g_lines[2], g_lines[3]};
     clear_record_diagnostics();
     int result = translate_statement();
     if (record_failed()) {
         std::string error = record_error();
         clear_record_diagnostics();
-        return error;
+        return {error};
     }
-    std::string out;
+    std::vector<std::string> out;
     for (int i = 0; i < result; i++) {
         std::string line = g_line_buffer[i];
         if (!line.empty() && line.back() == '\n') line.pop_back();
-        out += (i ? "; " : "") + line;
+        out.push_back(line);
     }
     return out;
 }
 
-std::string cp932(const char* utf8) {
-    char buf[kMessageSize];
-    utf8_to_cp932(utf8, buf, sizeof buf);
-    return buf;
+// The same lines joined by "; ".
+std::string condition(int block, const char* kinds, const char* tokens) {
+    std::string out;
+    for (const std::string& line : condition_lines(block, kinds, tokens)) out += (out.empty() ? "" : "; ") + line;
+    return out;
 }
 
 struct Case {
@@ -140,118 +146,6 @@ TEST_F(Conditions, StepAndTest) {
     check(cases, std::size(cases));
 }
 
-TEST_F(Conditions, EightBitPrologues) {
-    const Case cases[] = {
-        {5, "I(0e1){", "if ( %0020 == %0021 ) {", "movf %0021 #0; subwf %0020 #0; btfss %0003.2; goto _005_iN"},
-        {5, "I(0>1){", "if ( %0020 > %0021 ) {", "movf %0020 #0; subwf %0021 #0; btfsc %0003.0; goto _005_iN"},
-        {5, "I(0eY){", "if ( %0020 == #0005 ) {", "movlw #0005; subwf %0020 #0; btfss %0003.2; goto _005_iN"},
-        {5, "I(0gY){", "if ( %0020 <= #0005 ) {", "movf %0020 #0; sublw #0005; btfss %0003.0; goto _005_iN"},
-        {5, "I(Y>0){", "if ( #0005 > %0020 ) {", "movlw #0005; subwf %0020 #0; btfsc %0003.0; goto _005_iN"},
-        {5, "I(Yl0){", "if ( #0005 >= %0020 ) {", "movf %0020 #0; sublw #0005; btfss %0003.0; goto _005_iN"},
-        {5, "I(0nw){", "if ( %0020 != w ) {", "subwf %0020 #0; btfsc %0003.2; goto _005_iN"},
-        {3, "W(w>0){", "while ( w > %0020 ) {", "subwf %0020 #0; btfsc %0003.0; goto _003_wN"},
-        {5, "I(Y<w){", "if ( #0005 < w ) {", "sublw #0005; btfsc %0003.0; goto _005_iN"},
-        // w >= 5 is 5 <= w, tested on 5 - w: two tests.
-        {5, "I(wlY){", "if ( w >= #0005 ) {", "sublw #0005; btfsc %0003.2; goto +3; btfsc %0003.0; goto _005_iN"},
-    };
-    check(cases, std::size(cases));
-}
-
-TEST_F(Conditions, EightBitTails) {
-    // Register against W, so that the letter is tested as written.
-    const Case cases[] = {
-        {7, "I(0ew){", "if ( %0020 == w ) {", "subwf %0020 #0; btfss %0003.2; goto _007_iN"},
-        {7, "I(0nw){", "if ( %0020 != w ) {", "subwf %0020 #0; btfsc %0003.2; goto _007_iN"},
-        {7, "I(0<w){", "if ( %0020 < w ) {", "subwf %0020 #0; btfsc %0003.0; goto _007_iN"},
-        {7, "I(0lw){", "if ( %0020 >= w ) {", "subwf %0020 #0; btfss %0003.0; goto _007_iN"},
-        {7, "I(0>w){", "if ( %0020 > w ) {",
-         "subwf %0020 #0; btfss %0003.0; goto _007_iN; btfsc %0003.2; goto _007_iN"},
-        {7, "I(0gw){", "if ( %0020 <= w ) {", "subwf %0020 #0; btfsc %0003.2; goto +3; btfsc %0003.0; goto _007_iN"},
-        {2, "}W(0ew)", "} while ( %0020 == w )", "subwf %0020 #0; btfsc %0003.2; goto _002_dN"},
-        {2, "}W(0nw)", "} while ( %0020 != w )", "subwf %0020 #0; btfss %0003.2; goto _002_dN"},
-        {2, "}W(0<w)", "} while ( %0020 < w )", "subwf %0020 #0; btfss %0003.0; goto _002_dN"},
-        {2, "}W(0lw)", "} while ( %0020 >= w )", "subwf %0020 #0; btfsc %0003.0; goto _002_dN"},
-        {2, "}W(0>w)", "} while ( %0020 > w )", "subwf %0020 #0; btfss %0003.0; goto +3; btfss %0003.2; goto _002_dN"},
-        {2, "}W(0gw)", "} while ( %0020 <= w )",
-         "subwf %0020 #0; btfsc %0003.2; goto _002_dN; btfss %0003.0; goto _002_dN"},
-    };
-    check(cases, std::size(cases));
-}
-
-TEST_F(Conditions, SixteenBit) {
-    const Case cases[] = {
-        {5, "I(5<Y){", "if ( %00000040 < #0005 ) {",
-         "movlw #0000; subwf %0041 #0; btfss %0003.0; goto +7; btfss %0003.2; goto _005_iN; "
-         "movlw #0005; subwf %0040 #0; btfsc %0003.0; goto _005_iN"},
-        {9, "}W(5n6)", "} while ( %00000040 != %00000042 )",
-         "movf %0043 #0; subwf %0041 #0; btfss %0003.2; goto _009_dN; "
-         "movf %0042 #0; subwf %0040 #0; btfss %0003.2; goto _009_dN"},
-        {9, "I(5e6){", "if ( %00000040 == %00000042 ) {",
-         "movf %0043 #0; subwf %0041 #0; btfss %0003.2; goto _009_iN; "
-         "movf %0042 #0; subwf %0040 #0; btfss %0003.2; goto _009_iN"},
-        {9, "}W(5eY)", "} while ( %00000040 == #1234 )",
-         "movlw #0012; subwf %0041 #0; btfss %0003.2; goto +5; "
-         "movlw #0034; subwf %0040 #0; btfsc %0003.2; goto _009_dN"},
-        {9, "W(5nY){", "while ( %00000040 != #1234 ) {",
-         "movlw #0012; subwf %0041 #0; btfss %0003.2; goto +5; "
-         "movlw #0034; subwf %0040 #0; btfsc %0003.2; goto _009_wN"},
-        // #0102 > n is n < #0102: the mirrored letter on the same arrangement.
-        {9, "I(Y>5){", "if ( #0102 > %00000040 ) {",
-         "movlw #0001; subwf %0041 #0; btfss %0003.0; goto +7; btfss %0003.2; goto _009_iN; "
-         "movlw #0002; subwf %0040 #0; btfsc %0003.0; goto _009_iN"},
-        {9, "}W(5<6)", "} while ( %00000040 < %00000042 )",
-         "movf %0043 #0; subwf %0041 #0; btfss %0003.0; goto _009_dN; btfss %0003.2; goto +5; "
-         "movf %0042 #0; subwf %0040 #0; btfss %0003.0; goto _009_dN"},
-        {9, "I(5>Y){", "if ( %00000040 > #0000 ) {",
-         "movlw #0000; subwf %0041 #0; btfss %0003.0; goto _009_iN; btfss %0003.2; goto +7; "
-         "movlw #0000; subwf %0040 #0; btfss %0003.0; goto _009_iN; btfsc %0003.2; goto _009_iN"},
-        {9, "}W(5>Y)", "} while ( %00000040 > #0000 )",
-         "movlw #0000; subwf %0041 #0; btfss %0003.0; goto +9; btfss %0003.2; goto _009_dN; "
-         "movlw #0000; subwf %0040 #0; btfss %0003.0; goto +3; btfss %0003.2; goto _009_dN"},
-        {9, "I(5lY){", "if ( %00000040 >= #FFFF ) {",
-         "movlw #00FF; subwf %0041 #0; btfss %0003.0; goto _009_iN; btfss %0003.2; goto +5; "
-         "movlw #00FF; subwf %0040 #0; btfss %0003.0; goto _009_iN"},
-        {9, "}W(5lY)", "} while ( %00000040 >= #FFFF )",
-         "movlw #00FF; subwf %0041 #0; btfss %0003.0; goto +7; btfss %0003.2; goto _009_dN; "
-         "movlw #00FF; subwf %0040 #0; btfsc %0003.0; goto _009_dN"},
-        {9, "W(5g6){", "while ( %00000040 <= %00000042 ) {",
-         "movf %0043 #0; subwf %0041 #0; btfss %0003.0; goto +9; btfss %0003.2; goto _009_wN; "
-         "movf %0042 #0; subwf %0040 #0; btfss %0003.0; goto +3; btfss %0003.2; goto _009_wN"},
-        {9, "}W(Yl5)", "} while ( #0100 >= %00000040 )",
-         "movlw #0001; subwf %0041 #0; btfss %0003.0; goto _009_dN; btfss %0003.2; goto +7; "
-         "movlw #0000; subwf %0040 #0; btfss %0003.0; goto _009_dN; btfsc %0003.2; goto _009_dN"},
-    };
-    check(cases, std::size(cases));
-}
-
-TEST_F(Conditions, Bits) {
-    const Case cases[] = {
-        {1, "I(BeY){", "if ( %0030.3 == #0000 ) {", "btfsc %0030.3; goto _001_iN"},
-        {1, "I(BeY){", "if ( %0030.3 == #0001 ) {", "btfss %0030.3; goto _001_iN"},
-        {1, "I(YnB){", "if ( #0000 != %0030.3 ) {", "btfss %0030.3; goto _001_iN"},
-        {1, "I(BnY){", "if ( %0030.3 != #0001 ) {", "btfsc %0030.3; goto _001_iN"},
-        {2, "}W(BeY)", "} while ( %0030.3 == #0000 )", "btfss %0030.3; goto _002_dN"},
-        {2, "}W(YeB)", "} while ( #0001 == %0030.3 )", "btfsc %0030.3; goto _002_dN"},
-        {2, "}W(BnY)", "} while ( %0030.3 != #0000 )", "btfsc %0030.3; goto _002_dN"},
-        {2, "}W(BnY)", "} while ( %0030.3 != #0001 )", "btfss %0030.3; goto _002_dN"},
-        {1, "I(BeB){", "if ( %0030.3 == %0031.0 ) {",
-         "btfsc %0030.3; goto +4; btfsc %0031.0; goto _001_iN; goto +3; btfss %0031.0; goto _001_iN"},
-        {1, "W(BnB){", "while ( %0030.3 != %0031.0 ) {",
-         "btfsc %0030.3; goto +4; btfss %0031.0; goto _001_wN; goto +3; btfsc %0031.0; goto _001_wN"},
-        {2, "}W(BeB)", "} while ( %0030.3 == %0031.0 )",
-         "btfsc %0030.3; goto +4; btfss %0031.0; goto _002_dN; goto +3; btfsc %0031.0; goto _002_dN"},
-        {2, "}W(BnB)", "} while ( %0030.3 != %0031.0 )",
-         "btfsc %0030.3; goto +4; btfsc %0031.0; goto _002_dN; goto +3; btfss %0031.0; goto _002_dN"},
-        // The same bit on both sides is accepted.
-        {1, "I(BeB){", "if ( %0030.3 == %0030.3 ) {",
-         "btfsc %0030.3; goto +4; btfsc %0030.3; goto _001_iN; goto +3; btfss %0030.3; goto _001_iN"},
-        {1, "I(BeY){", "if ( %0030.3 == #0002 ) {", kMacro},
-        {1, "I(B<Y){", "if ( %0030.3 < #0001 ) {", kMacro},
-        {1, "I(B>B){", "if ( %0030.3 > %0031.0 ) {", kMacro},
-    };
-    check(cases, std::size(cases));
-}
-
 TEST_F(Conditions, RefusedPairs) {
     const Case cases[] = {
         {1, "I(0e0){", "if ( %0020 == %0020 ) {", kSameAddress},
@@ -262,33 +156,129 @@ TEST_F(Conditions, RefusedPairs) {
         {1, "I(5eX){", "if ( %00000040 == #00010000 ) {", kMacro},
         {1, "I(wew){", "if ( w == w ) {", kMacro},
         {1, "I(0ef){", "if ( %0020 == foo ) {", kUndefined},
+        {1, "I(BeY){", "if ( %0030.3 == #0002 ) {", kMacro},
+        {1, "I(B<Y){", "if ( %0030.3 < #0001 ) {", kMacro},
+        {1, "I(B>B){", "if ( %0030.3 > %0031.0 ) {", kMacro},
         // Seven tokens that are no condition.
         {1, "0=1+2+3", "%0020 = %0021 + %0022 + %0023", kMacro},
     };
     check(cases, std::size(cases));
 }
 
-TEST_F(Conditions, EveryLetterOfEveryEightBitPair) {
-    // Each pair and letter gives a prologue of 1 or 2 lines and a tail of 2 or 4.
-    const char* pairs[][2] = {{"0", "1"}, {"0", "w"}, {"w", "0"}, {"0", "Y"}, {"Y", "0"}, {"Y", "w"}, {"w", "Y"}};
-    auto text = [](const char* k) {
-        return std::string(k[0] == '0' ? "%0020" : k[0] == '1' ? "%0021" : k[0] == 'w' ? "w" : "#0005");
-    };
-    const char* ops[][2] = {{"e", "=="}, {"n", "!="}, {"<", "<"}, {">", ">"}, {"l", ">="}, {"g", "<="}};
-    for (auto& p : pairs)
-        for (auto& o : ops)
-            for (int kind = 0; kind < 3; kind++) {
-                std::string kinds = std::string(kind == 2 ? "}W("
-                                                : kind    ? "W("
-                                                          : "I(") +
-                                    p[0] + o[0] + p[1] + (kind == 2 ? ")" : "){");
-                std::string tokens = std::string(kind == 2 ? "} while"
-                                                 : kind    ? "while"
-                                                           : "if") +
-                                     " ( " + text(p[0]) + " " + o[1] + " " + text(p[1]) + (kind == 2 ? " )" : " ) {");
-                std::string out = condition(4, kinds.c_str(), tokens.c_str());
-                size_t lines = 1;
-                for (char ch : out) lines += ch == ';';
-                EXPECT_TRUE(out[0] != ':' && lines >= 3 && lines <= 6) << kinds << " " << out;
-            }
+namespace {
+
+// One side of a comparison: its kind letter and where its value lives.
+struct Side {
+    char kind;
+    unsigned address;  // a register's (a 16-bit one's low byte), a bit's word; 0 for W and literals
+    int bit;
+};
+
+const Side kRegister0{'0', 0x20, 0}, kRegister1{'1', 0x21, 0}, kW{'w', 0, 0}, kLiteral{'Y', 0, 0};
+const Side kWide5{'5', 0x40, 0}, kWide6{'6', 0x42, 0}, kBit1{'B', 0x30, 3}, kBit2{'B', 0x31, 0};
+
+struct Frame {
+    const char* open;
+    const char* close;
+    const char* word;
+    bool jump_when_true;
+    const char* label;  // of block 4
+};
+
+const Frame kFrameRows[] = {{"I(", "){", "if", false, "_004_iN"},
+                            {"W(", "){", "while", false, "_004_wN"},
+                            {"}W(", ")", "} while", true, "_004_dN"}};
+
+struct Letter {
+    char letter;
+    const char* token;
+    bool (*holds)(unsigned x, unsigned y);
+};
+
+const Letter kLetters[] = {
+    {'e', "==", [](unsigned x, unsigned y) { return x == y; }},
+    {'n', "!=", [](unsigned x, unsigned y) { return x != y; }},
+    {'<', "<", [](unsigned x, unsigned y) { return x < y; }},
+    {'>', ">", [](unsigned x, unsigned y) { return x > y; }},
+    {'l', ">=", [](unsigned x, unsigned y) { return x >= y; }},
+    {'g', "<=", [](unsigned x, unsigned y) { return x <= y; }},
+};
+
+// The token of a side holding value, and the machine set to hold it.
+std::string place(const Side& side, unsigned value, PicMachine& m) {
+    char text[16];
+    switch (side.kind) {
+    case 'w': m.w = static_cast<unsigned char>(value); return "w";
+    case 'Y': snprintf(text, sizeof text, "#%04X", value); return text;
+    case 'B':
+        m.reg[side.address] = static_cast<unsigned char>(value << side.bit);
+        snprintf(text, sizeof text, "%%%04X.%d", side.address, side.bit);
+        return text;
+    case '5':
+    case '6':
+        m.reg[side.address] = static_cast<unsigned char>(value);
+        m.reg[side.address + 1] = static_cast<unsigned char>(value >> 8);
+        snprintf(text, sizeof text, "%%%08X", side.address);
+        return text;
+    default:
+        m.reg[side.address] = static_cast<unsigned char>(value);
+        snprintf(text, sizeof text, "%%%04X", side.address);
+        return text;
+    }
+}
+
+// Whether a condition's lines jump to the block label exactly when they
+// should (if and while when false, a do-loop end when true), for every pair
+// of values.
+void expect_jumps(const Side& left, const Side& right, const char* letters, const std::vector<unsigned>& values) {
+    for (const Frame& frame : kFrameRows)
+        for (const Letter& letter : kLetters) {
+            if (!strchr(letters, letter.letter)) continue;
+            std::string kinds = std::string(frame.open) + left.kind + letter.letter + right.kind + frame.close;
+            for (unsigned x : values)
+                for (unsigned y : values) {
+                    PicMachine m;
+                    std::string tokens = std::string(frame.word) + " ( " + place(left, x, m) + " " + letter.token +
+                                         " " + place(right, y, m) + (frame.jump_when_true ? " )" : " ) {");
+                    std::vector<std::string> lines = condition_lines(4, kinds.c_str(), tokens.c_str());
+                    PicExit exit = run_pic_lines(m, lines);
+                    bool jump = letter.holds(x, y) == frame.jump_when_true;
+                    EXPECT_EQ(exit, jump ? PicExit::kJumped : PicExit::kFellThrough)
+                        << tokens << " -> " << ::testing::PrintToString(lines);
+                    if (jump) {
+                        EXPECT_EQ(m.jumped_to, frame.label) << tokens;
+                    }
+                }
+        }
+}
+
+}  // namespace
+
+TEST_F(Conditions, EightBitComparisonsJumpByTheirTruth) {
+    const std::vector<unsigned> values = {0, 1, 5, 0x7F, 0x80, 0xFE, 0xFF};
+    const Side pairs[][2] = {{kRegister0, kRegister1}, {kRegister0, kW}, {kW, kRegister0}, {kRegister0, kLiteral},
+                             {kLiteral, kRegister0},   {kLiteral, kW},   {kW, kLiteral}};
+    for (const auto& pair : pairs) expect_jumps(pair[0], pair[1], "en<>lg", values);
+}
+
+TEST_F(Conditions, SixteenBitComparisonsJumpByTheirTruth) {
+    const std::vector<unsigned> values = {0, 1, 0xFF, 0x100, 0x1234, 0x12FF, 0x1300, 0xFFFF};
+    const Side pairs[][2] = {{kWide5, kWide6}, {kWide5, kLiteral}, {kLiteral, kWide5}};
+    for (const auto& pair : pairs) expect_jumps(pair[0], pair[1], "en<>lg", values);
+}
+
+TEST_F(Conditions, BitComparisonsJumpByTheirTruth) {
+    expect_jumps(kBit1, kLiteral, "en", {0, 1});
+    expect_jumps(kLiteral, kBit1, "en", {0, 1});
+    expect_jumps(kBit1, kBit2, "en", {0, 1});
+}
+
+// The shortest lines for each kind of pair: a prologue of one or two lines,
+// a test of two or four, and eight lines for 16 bits.
+TEST_F(Conditions, LinesPerPair) {
+    EXPECT_EQ(condition(5, "I(0e1){", "if ( %0020 == %0021 ) {"),
+              "movf %0021 #0; subwf %0020 #0; btfss %0003.2; goto _005_iN");
+    EXPECT_EQ(condition(5, "I(0nw){", "if ( %0020 != w ) {"), "subwf %0020 #0; btfsc %0003.2; goto _005_iN");
+    EXPECT_EQ(condition_lines(9, "I(5e6){", "if ( %00000040 == %00000042 ) {").size(), 8u);
+    EXPECT_EQ(condition(1, "I(BeY){", "if ( %0030.3 == #0000 ) {"), "btfsc %0030.3; goto _001_iN");
 }

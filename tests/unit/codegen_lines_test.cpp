@@ -18,7 +18,7 @@ struct FormatCase {
 };
 
 // The operands of a template "low / high" for the kind letters, one line each.
-std::string expand(const char* kind, const char* lines) {
+std::string expand(const char* kind, Template lines) {
     g_line_count = 0;
     g_line_too_long = false;
     int count = write_template(lines, ShapeInput{kind, 0});

@@ -11,6 +11,7 @@
 #include "base/pass.h"
 #include "base/run_state.h"
 #include "codegen/codegen.h"
+#include "cp932_text.h"
 #include "defs/symbols.h"
 #include "diag_helpers.h"
 
@@ -57,12 +58,6 @@ std::string run_line(const char* kind, const char* text) {
         at += static_cast<uint32_t>(strlen(line)) + 1;
     }
     return out;
-}
-
-std::string cp932(const char* utf8) {
-    char buf[kMessageSize];
-    utf8_to_cp932(utf8, buf, sizeof buf);
-    return buf;
 }
 
 constexpr Chip kFourBanks{4, true, 0x1000}, kTwoBanks{2, true, 0x400}, kOneBank{1, false, 0x400},

@@ -7,15 +7,10 @@
 #include "base/output.h"
 #include "base/pass.h"
 #include "codegen/codegen.h"
+#include "cp932_text.h"
 #include "defs/symbols.h"
 
 namespace {
-
-std::string cp932(const char* utf8) {
-    char buf[kMessageSize];
-    utf8_to_cp932(utf8, buf, sizeof buf);
-    return buf;
-}
 
 void define(int zero_kind, bool with_rp0) {
     clear_symbols();

@@ -8,6 +8,7 @@
 #include "base/pass.h"
 #include "codegen/codegen.h"
 #include "codegen/shape_template.h"
+#include "cp932_text.h"
 #include "diag_helpers.h"
 
 namespace {
@@ -22,12 +23,6 @@ struct Pass9Run {
     int state;
     std::string message;
 };
-
-std::string cp932(const char* utf8) {
-    char buf[kMessageSize];
-    utf8_to_cp932(utf8, buf, sizeof buf);
-    return buf;
-}
 
 Pass9Run run_record(const char* kind, const char* cls, const char* text) {
     set_current_pass_for_test(9);

@@ -7,14 +7,9 @@
 #include "base/file_table.h"
 #include "base/output.h"
 #include "base/run_state.h"
+#include "cp932_text.h"
 
 namespace {
-
-std::string cp932(const char* utf8) {
-    char buf[kMessageSize];
-    utf8_to_cp932(utf8, buf, sizeof buf);
-    return buf;
-}
 
 struct Printed {
     std::string text;

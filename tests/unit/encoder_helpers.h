@@ -9,13 +9,9 @@
 #include "base/diag.h"
 #include "base/output.h"
 #include "base/run_state.h"
+#include "cp932_text.h"
 #include "defs/defs.h"
-
-inline std::string cp932(const char* utf8) {
-    char buf[1024];
-    utf8_to_cp932(utf8, buf, sizeof buf);
-    return buf;
-}
+#include "forms/instruction.h"
 
 // Collects what a run prints.
 struct Captured {
@@ -32,14 +28,14 @@ struct Captured {
 
 using Group = std::vector<std::string>;
 
-// The lines of one group in 1024-byte buffers, each with the ten blanks and
-// the line feed that pass 10 adds.
+// The lines of one group in line buffers, each with the room (kLineRoom
+// blanks) and the line feed that pass 10 adds.
 struct GroupBuffers {
     std::vector<std::vector<char>> store;
     std::vector<char*> lines;
     explicit GroupBuffers(const Group& g) {
         for (const std::string& text : g) {
-            std::string line = text + "          \n";
+            std::string line = text + std::string(kLineRoom, ' ') + "\n";
             std::vector<char> buf(kLineBufferSize, 0);
             line.copy(buf.data(), kLineBufferSize - 1);
             store.push_back(buf);

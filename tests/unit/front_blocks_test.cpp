@@ -102,10 +102,10 @@ TEST(Pass5, ExhaustedInputAlwaysEnds) {
     for (BlockState state : {kNormal, kAwaitOpenBrace, kAfterClose, kAfterCloseElse, kAfterCloseWhile}) {
         pass5_prepare();
         for (int i = 0; i < 2; i++) {
-            snprintf(lines[0], kLineBufferSize, "0 %d\n", i + 1);
-            snprintf(lines[1], kLineBufferSize, "%s\n", kinds[i + 1][0]);
-            snprintf(lines[2], kLineBufferSize, "%s\n", kinds[i + 1][1]);
-            snprintf(lines[3], kLineBufferSize, " 1\tx\n");
+            put_record_header(lines[kHeader], SourcePos{0, i + 1});
+            snprintf(lines[kKindLine], kLineBufferSize, "%s\n", kinds[i + 1][0]);
+            snprintf(lines[kClassLine], kLineBufferSize, "%s\n", kinds[i + 1][1]);
+            make_text_line(lines[kTextLine], 1, "x");
             slot_from_record(i, rec);
         }
         g_block_state = state;

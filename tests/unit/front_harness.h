@@ -9,7 +9,10 @@
 #include "base/diag.h"
 #include "base/output.h"
 #include "base/pass.h"
+#include "cp932_text.h"
 #include "diag_helpers.h"
+#include "forms/header.h"
+#include "forms/record.h"
 #include "front/front.h"
 #include "front/records.h"
 
@@ -27,12 +30,6 @@ struct PassResult {
     std::string messages;  // each reported message, UTF-8, behind "@line "
     std::string warnings;
 };
-
-inline std::string cp932(const char* utf8) {
-    char buf[kMessageSize];
-    utf8_to_cp932(utf8, buf, sizeof buf);
-    return buf;
-}
 
 inline std::string show_line(const char* s) {
     std::string out;
@@ -74,7 +71,7 @@ inline PassResult run_front_pass(int pass, const RawRecords& in) {
         for (size_t i = 0; i < r.size(); i++) snprintf(lines[i], kLineBufferSize, "%s", r[i].c_str());
         for (int i = 0; i < kRecordLines; i++) rec.line[i] = lines[i];
         rec.nlines = static_cast<int>(r.size());
-        sscanf(lines[0], "%d %d", &rec.pos.file, &rec.pos.line);
+        read_record_header(lines[0], rec.pos);
         last = rec.pos;
         bool again;
         int calls = 0;
@@ -110,27 +107,29 @@ inline PassResult run_front_pass(int pass, const RawRecords& in) {
     return result;
 }
 
-// Pass-3 records from lines of blank-separated tokens: header "0 N".
+// Pass-3 records from lines of blank-separated tokens, the N-th from line N
+// of the main file.
 inline RawRecords pass3_records(const std::vector<std::string>& src) {
     RawRecords recs;
     int n = 0;
     for (const std::string& s : src) {
         n++;
-        std::string text;
+        std::string tokens;  // joined by tabs
         int count = 0;
         size_t i = 0;
         while (i < s.size()) {
             size_t j = s.find(' ', i);
             if (j == std::string::npos) j = s.size();
             if (j > i) {
-                text.append("\t").append(s, i, j - i);
+                tokens.append(count ? "\t" : "").append(s, i, j - i);
                 count++;
             }
             i = j + 1;
         }
-        char head[16];
-        snprintf(head, sizeof head, "%2d", count);
-        recs.push_back({"0 " + std::to_string(n) + "\n", std::string(head) + text + "\n"});
+        char header[kHeaderSize], text[kLineBufferSize];
+        put_record_header(header, SourcePos{0, n});
+        make_text_line(text, count, tokens.c_str());
+        recs.push_back({header, text});
     }
     return recs;
 }

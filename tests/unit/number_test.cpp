@@ -3,18 +3,11 @@
 #include <string>
 
 #include "base/diag.h"
-#include "base/output.h"
+#include "cp932_text.h"
 #include "defs/number.h"
 #include "diag_helpers.h"
 
 namespace {
-
-// The message in UTF-8 as the table writes it, converted for comparison.
-std::string cp932(const char* utf8) {
-    char buf[256];
-    utf8_to_cp932(utf8, buf, sizeof buf);
-    return buf;
-}
 
 struct Case {
     const char* token;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "base/pass.h"
 #include "base/run_state.h"
 #include "codegen/codegen.h"
+#include "forms/header.h"
 #include "optimize/optimize.h"
 
 namespace {
@@ -33,7 +33,9 @@ std::vector<std::string> run_pass10(const std::vector<Group>& groups, int rom_wo
         PassRecord rec{};
         bool passed_on = !g.empty() && g[0] == "=";
         int count = passed_on ? 0 : static_cast<int>(g.size());
-        snprintf(g_buf[0], kLineBufferSize, "%d\t0 %d\n", count, ++n);
+        char record_header[kHeaderSize];
+        put_record_header(record_header, SourcePos{0, ++n});
+        put_counted_header(g_buf[0], count, record_header);
         rec.line[0] = g_buf[0];
         int i = 1;
         for (size_t k = passed_on ? 1 : 0; k < g.size(); k++, i++) {
@@ -52,12 +54,14 @@ std::vector<std::string> run_pass10(const std::vector<Group>& groups, int rom_wo
         std::string line(reinterpret_cast<const char*>(g_arena) + at);
         at += static_cast<uint32_t>(line.size()) + 1;
         EXPECT_EQ(line.back(), '\n');
-        line.pop_back();
         if (left == 0) {
-            left = atoi(line.c_str());
+            SourcePos pos;
+            EXPECT_TRUE(read_group_header(line.c_str(), left, pos)) << line;
+            line.pop_back();
             out.push_back("H " + line);
             continue;
         }
+        line.pop_back();
         left--;
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out.push_back(line);

@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <type_traits>
 
 // Building blocks of the 16-bit templates; "src" is the argument. A block's
@@ -126,6 +127,15 @@ constexpr const BuildingBlock* find_block(Word name) {
     return nullptr;
 }
 
+// Whether a building block of that name exists. By index, not through a
+// pointer or reference: the sanitizers' null checks on those are no
+// constant expressions, and this runs while the program is built.
+constexpr bool block_exists(Word name) {
+    for (size_t i = 0; i < std::size(kBuildingBlocks); i++)
+        if (name.is(kBuildingBlocks[i].name)) return true;
+    return false;
+}
+
 // Whether a label `name:` stands among the items from p on.
 constexpr bool defines_label(const char* p, Word name) {
     for (; *p; p = next_item(item_end(p))) {
@@ -159,7 +169,7 @@ constexpr bool template_is_valid(const char* lines, bool blocks = true) {
         if (is_label_item(item)) {
             if (label_name(item).is("end") || defines_label(p, label_name(item))) return false;
         } else if (is_block_item(item)) {
-            if (!blocks || !find_block(block_name(item))) return false;
+            if (!blocks || !block_exists(block_name(item))) return false;
         } else if (!jumps_resolve(item, p)) {
             return false;
         }
@@ -168,8 +178,8 @@ constexpr bool template_is_valid(const char* lines, bool blocks = true) {
 }
 
 constexpr bool blocks_are_valid() {
-    for (const BuildingBlock& block : kBuildingBlocks)
-        if (!template_is_valid(block.lines, false)) return false;
+    for (size_t i = 0; i < std::size(kBuildingBlocks); i++)
+        if (!template_is_valid(kBuildingBlocks[i].lines, false)) return false;
     return true;
 }
 static_assert(blocks_are_valid(), "a building block names another block or jumps to no label");

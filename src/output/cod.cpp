@@ -38,6 +38,13 @@ int new_block() {
     return g_blocks++;
 }
 
+void put_pascal(unsigned char* p, int size, const char* text) {
+    size_t n = strlen(text);
+    if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
+    p[0] = static_cast<unsigned char>(n);
+    memcpy(p + 1, text, n);
+}
+
 void warn(const char* cod, const std::string& what) {
     out_note_line(("tarsel: " + shown(cod) + ": " + what + "\n").c_str());
 }

@@ -74,12 +74,7 @@ inline void put_u16(unsigned char* p, int v) {
 }
 
 // A Pascal string in a field of `size` bytes, cut to fit.
-inline void put_pascal(unsigned char* p, int size, const char* text) {
-    size_t n = strlen(text);
-    if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
-    p[0] = static_cast<unsigned char>(n);
-    memcpy(p + 1, text, n);
-}
+void put_pascal(unsigned char* p, int size, const char* text);
 
 // A table's first and last block in the directory.
 inline void put_range(int field, int first, int last) {

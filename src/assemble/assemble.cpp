@@ -16,6 +16,7 @@
 #include "base/run_state.h"
 #include "base/text.h"
 #include "defs/number.h"
+#include "forms/directive.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
 #include "forms/label.h"
@@ -261,20 +262,16 @@ void assemble_pseudo(int i, const PseudoRow& row, const LineWords& w) {
 
 // A "#" line: label, origin, EEPROM data, configuration word or print.
 void assemble_directive(int i, const LineWords& w) {
-    const char* first = w.word[0];
-    if (same_word(first, "#lbl")) {
-        result_label(i, w.word[1]);
-    } else if (same_word(first, "#org")) {
+    switch (stream_directive(w.word[0], strlen(w.word[0]))) {
+    case StreamDirective::kLabel: result_label(i, w.word[1]); return;
+    case StreamDirective::kOrigin:
         g_address_pointer = leading_value(w.word[1]);
         put_line(i, "----\n");
-    } else if (same_word(first, "#dat")) {
-        result_eeprom(i, w);
-    } else if (same_word(first, "#cnf")) {
-        result_config(i, w);
-    } else if (same_word(first, "#print")) {
-        result_print(i, w.word[1]);
-    } else {
-        put_fault(i, Msg::kUndefinedDirective);
+        return;
+    case StreamDirective::kData: result_eeprom(i, w); return;
+    case StreamDirective::kConfig: result_config(i, w); return;
+    case StreamDirective::kPrint: result_print(i, w.word[1]); return;
+    case StreamDirective::kUnknown: put_fault(i, Msg::kUndefinedDirective); return;
     }
 }
 
@@ -289,7 +286,7 @@ void assemble_line(char* const* lines, int count, int i) {
     LineWords w;
     split_words(line, w);
     const char* first = w.word[0];
-    if (first[0] == '#') {
+    if (is_directive_line(first)) {
         assemble_directive(i, w);
     } else if (is_marker(line)) {
         char out[kLineBufferSize];

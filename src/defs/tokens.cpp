@@ -32,18 +32,7 @@ bool tokens_to_line(const TokenList& list, char* out, size_t cap) {
         copy_text(out, cap, kNoTokens);
         return true;
     }
-    char count[12];
-    size_t n = static_cast<size_t>(put_token_count(count, list.count) - count);
-    if (n + 1 > cap) return false;
-    memcpy(out, count, n);
-    for (int i = 0; i < list.count; i++) {
-        size_t k = strlen(list.token[i]);
-        if (n + k + 3 > cap) return false;
-        out[n++] = '\t';
-        memcpy(out + n, list.token[i], k);
-        n += k;
-    }
-    out[n++] = '\n';
-    out[n] = 0;
-    return true;
+    TextLineWriter w = start_text_line(out, cap, list.count);
+    for (int i = 0; i < list.count && w.fits; i++) put_text_token(w, list.token[i], strlen(list.token[i]));
+    return end_text_line(w);
 }

@@ -48,11 +48,19 @@ bool make_text_line(char* out, int count, const char* tokens) {
         snprintf(out, kLineBufferSize, "%2d%s%s\n", count, count > 0 ? "\t" : "", tokens);
         return false;
     }
-    char* p = put_token_count(out, count);
-    if (count > 0) *p++ = '\t';
-    memcpy(p, tokens, k);
-    memcpy(p + k, "\n", 2);
-    return true;
+    TextLineWriter w = start_text_line(out, kLineBufferSize, count);
+    if (count > 0) {
+        put_text_token(w, tokens, k);
+    } else {  // no tab: the count and what tokens holds (nothing, as the passes call it)
+        memcpy(out + w.n, tokens, k);
+        w.n += k;
+    }
+    return end_text_line(w);
+}
+
+TextToken all_text_tokens(const char* text) {
+    if (strlen(text) <= kTokensAt) return TextToken{"", 0};
+    return TextToken{text + kTokensAt, strcspn(text + kTokensAt, "\n")};
 }
 
 char* put_block_number(char* p, int block) {

@@ -16,9 +16,8 @@ BlockState g_block_state;
 
 namespace {
 
-// The line of a "} else {" record.
+// The letters of a "} else {" record (its TextLine is kElseTextLine).
 constexpr const char* kElseLetters = "}E{\n";
-constexpr const char* kElseText = " 3\t}\telse\t{\n";
 
 bool skeleton_is(const char* skel, const char* const* forms, size_t n) {
     for (size_t i = 0; i < n; i++)
@@ -52,9 +51,9 @@ bool merge_record(SlotRecord& held, const char* kind, const char* cls, const cha
     int nc = snprintf(merged[kClassLine], kLineBufferSize, "%.*s%s",
                       static_cast<int>(strcspn(held.line[kClassLine], "\n")), held.line[kClassLine], cls);
     char tokens[2 * kLineBufferSize];
-    snprintf(tokens, sizeof tokens, "%.*s\t%.*s", static_cast<int>(strcspn(h + kTokensAt, "\n")),
-             strlen(h) > kTokensAt ? h + kTokensAt : "", static_cast<int>(strcspn(text + kTokensAt, "\n")),
-             strlen(text) > kTokensAt ? text + kTokensAt : "");
+    TextToken first = all_text_tokens(h), second = all_text_tokens(text);
+    snprintf(tokens, sizeof tokens, "%.*s\t%.*s", static_cast<int>(first.n), first.p, static_cast<int>(second.n),
+             second.p);
     bool fits = nk < static_cast<int>(kLineBufferSize) && nc < static_cast<int>(kLineBufferSize) &&
                 strlen(tokens) + 5 < kLineBufferSize && make_text_line(merged[kTextLine], count, tokens);
     if (!fits) return false;
@@ -71,7 +70,7 @@ void make_else_slot() {
     SlotRecord& s = g_slot[0];
     snprintf(s.line[kKindLine], kLineBufferSize, "%s", kElseLetters);
     snprintf(s.line[kClassLine], kLineBufferSize, "%s", kElseLetters);
-    snprintf(s.line[kTextLine], kLineBufferSize, "%s", kElseText);
+    snprintf(s.line[kTextLine], kLineBufferSize, "%s", kElseTextLine);
 }
 
 int drop(PlainMessage message) {
@@ -131,7 +130,7 @@ int split_one_line_if(const char* const* rec) {
     make_text_line(t1, cut.tail_count, cut.tail);
     slot_set(0, rec, k0, c0, t0);
     slot_set(1, rec, kind + n, cls + n, t1);
-    slot_set(2, rec, "}\n", "}\n", " 1\t}\n");
+    slot_set(2, rec, "}\n", "}\n", kCloseBraceTextLine);
     return 3;
 }
 

@@ -44,36 +44,7 @@ constexpr WordKind kDirectives[] = {
 };
 
 // A token of the statement line, where it stands: the line is not copied.
-struct Token {
-    const char* p;
-    size_t n;
-};
-
-bool ends_line(char c) { return c == '\n' || c == 0; }
-
-// The bytes that end a token: the tab and the line's end.
-constexpr ByteSet kTokenEnds("\t\n");
-
-// The tokens of a statement line, taken one at a time: the line from its
-// first token up to the line feed, split at tabs. Two tabs in a row make an
-// empty token; a tab right before the line feed begins none.
-struct TokenWalk {
-    const char* next;  // where the next token starts; null after the last
-};
-
-void start_tokens(const char* text, TokenWalk& walk) {
-    bool any = text[0] && text[1] && text[2] && !ends_line(text[kTokensAt]);
-    walk.next = any ? text + kTokensAt : nullptr;
-}
-
-bool next_token(TokenWalk& walk, Token& token) {
-    if (!walk.next) return false;
-    const char* end = walk.next;
-    while (!kTokenEnds[*end]) end++;
-    token = Token{walk.next, static_cast<size_t>(end - walk.next)};
-    walk.next = *end == '\t' && !ends_line(end[1]) ? end + 1 : nullptr;
-    return true;
-}
+using Token = TextToken;
 
 // Whether the token is the word, letters a to z in either case.
 bool same_token(Token t, const char* word) { return same_word_n(t.p, t.n, word); }
@@ -213,12 +184,11 @@ int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
     scope.clear();
     int n = 0, open = 0, close = 0;
     ok = true;
-    TokenWalk walk;
-    start_tokens(text, walk);
+    TextTokens walk = text_tokens(text);
     // A table of retlw words: the mnemonic's letter only.
     bool table = is_retlw_table(text);
     Token token;
-    while (ok && next_token(walk, token)) {
+    while (ok && next_text_token(walk, token)) {
         char letter = 0;
         TokenResult r = kind_of_token(token, n == 0, scope, letter);
         if (r == kFault) {

@@ -113,8 +113,8 @@ uint32_t find_placed(Word name) { return name.n ? label_slot(name) : 0; }
 bool count_word(uint32_t at, const char* line, LazyWords& w) {
     const char* first = line + strspn(line, " \t");
     if (*first == kMarker) return false;
-    if (*first == '#') {
-        if (is_any_case(word(w, 0), "#org")) g_sweep.address = leading_value(word(w, 1).p);
+    if (is_directive_line(first)) {
+        if (directive_of(word(w, 0)) == StreamDirective::kOrigin) g_sweep.address = leading_value(word(w, 1).p);
         return false;
     }
     if (!g_sweep.first_word) {
@@ -146,7 +146,7 @@ void collect_line(uint32_t at) {
     bool may_be_skipped = g_sweep.after_skip;
     if (count_word(at, line, w))
         g_sweep.after_skip = may_skip(line, w);
-    else if (line[0] == '#' && is_any_case(word(w, 0), "#lbl"))
+    else if (is_directive_line(line) && directive_of(word(w, 0)) == StreamDirective::kLabel)
         note_label(at, w);
     IncDec& open = g_sweep.open;
     if (!open.open && !may_open(line)) return;
@@ -193,12 +193,11 @@ uint32_t word_line_from(uint32_t at) {
     for (; at < g_sweep.end; at = next_line(at)) {
         const char* line = line_at(at);
         if (is_marker(line) || is_group_header(line)) continue;
-        if (line[0] != '#') return at;
+        if (!is_directive_line(line)) return at;
         LazyWords w;
         start_words(line, w);
-        Word d = word(w, 0);
-        if (!is_any_case(d, "#lbl") && !is_any_case(d, "#dat") && !is_any_case(d, "#cnf") && !is_any_case(d, "#print"))
-            return kNoLine;
+        StreamDirective d = directive_of(word(w, 0));
+        if (d == StreamDirective::kOrigin || d == StreamDirective::kUnknown) return kNoLine;
     }
     return kPastEnd;
 }

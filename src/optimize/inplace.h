@@ -7,6 +7,7 @@
 
 #include "base/arena.h"
 #include "base/text.h"
+#include "forms/directive.h"
 #include "forms/instruction.h"
 #include "forms/label.h"
 
@@ -49,6 +50,9 @@ inline bool is(Word w, const char* text) {
 
 // The same regardless of the case of the letters a to z.
 inline bool is_any_case(Word w, const char* text) { return same_word_n(w.p, w.n, text); }
+
+// The directive a directive line's first word names (forms/directive.h).
+inline StreamDirective directive_of(Word w) { return stream_directive(w.p, w.n); }
 
 inline bool is_skip(Word w) { return is(w, "btfss") || is(w, "btfsc"); }
 

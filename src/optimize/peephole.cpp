@@ -98,7 +98,9 @@ void single_instruction_if() {
     if (fits(g_peep.second, kMarker12)) overwrite(g_peep.second, kMarker12);
 }
 
-// "#lbl label": the line that places the label.
+// "#lbl label": the line that places the label. The directive word is
+// compared exactly: the block labels are placed by pass 6's own "#lbl"
+// lines, and a "#LBL" written in the source is not taken for one of them.
 bool places_label(LazyWords& w, const char* label) { return is(word(w, 0), "#lbl") && is(word(w, 1), label); }
 
 // The state machine of the first sweep, for the line L just written.
@@ -129,7 +131,7 @@ void step_state(uint32_t at, const char* line, LazyWords& w) {
             examine(at, w);
         return;
     case kAfterIfLabel:
-        if (line[0] == '#' || is_marker(line) || is_skip(word(w, 0)))
+        if (is_directive_line(line) || is_marker(line) || is_skip(word(w, 0)))
             examine(at, w);
         else
             g_peep.state = kAfterBody;  // the one instruction of the body
@@ -158,7 +160,7 @@ void peephole_step(uint32_t at) {
     start_words(line, w);
     step_state(at, line, w);
     // Labels, directives and marker lines give no word and skip nothing.
-    if (line[0] != '#' && !is_marker(line)) g_peep.after_skip = may_skip(word(w, 0));
+    if (!is_directive_line(line) && !is_marker(line)) g_peep.after_skip = may_skip(word(w, 0));
 }
 
 // The pass-10 routine: copies one pass-9 group to the even stream as an

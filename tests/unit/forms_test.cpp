@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/arena.h"
+#include "forms/directive.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
 #include "forms/label.h"
@@ -137,6 +138,70 @@ TEST(Records, TextLineCountAndBlockNumber) {
     EXPECT_STREQ(read_block_number(" 12 W(0)", block), "W(0)");
     EXPECT_EQ(block, 12);
     EXPECT_EQ(read_block_number("I(0eY){", block), nullptr);
+}
+
+// The tokens of a TextLine joined by "|", as the walk gives them.
+std::string walked(const char* text) {
+    std::string out;
+    TextTokens walk = text_tokens(text);
+    TextToken token;
+    for (int i = 0; next_text_token(walk, token); i++) out += (i ? "|" : "") + std::string(token.p, token.n);
+    return out;
+}
+
+TEST(Records, TextLineTokensWalkedOneAtATime) {
+    struct Case {
+        const char* text;
+        const char* tokens;
+    } cases[] = {
+        {" 3\tx\t=\t#0001\n", "x|=|#0001"},
+        {" 2\ta\t\tb\n", "a||b"},  // two tabs: an empty token between
+        {" 1\tgoto\t\n", "goto"},  // a tab before the line feed begins none
+        {" 1\tnop", "nop"},        // the line's end without line feed
+        {kNoTokens, ""},
+        {kConsumedDirective, ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(walked(c.text), c.tokens) << c.text;
+    TextToken all = all_text_tokens(" 2\tgoto\t_001_bR\n");
+    EXPECT_EQ(std::string(all.p, all.n), "goto\t_001_bR");
+    EXPECT_EQ(all_text_tokens(kConsumedDirective).n, 0u);
+}
+
+TEST(Records, TextLineWrittenTokenByToken) {
+    char buf[16];
+    TextLineWriter w = start_text_line(buf, sizeof buf, 2);
+    put_text_token(w, "movf", 4);
+    put_text_token(w, "%000C", 5);
+    ASSERT_TRUE(end_text_line(w));
+    EXPECT_STREQ(buf, " 2\tmovf\t%000C\n");
+    EXPECT_EQ(walked(buf), "movf|%000C");
+    // Fifteen bytes and the zero fill the buffer; one more is refused, and
+    // nothing is written behind the piece that did not fit.
+    w = start_text_line(buf, sizeof buf, 1);
+    put_text_token(w, "abcdefghijk", 11);
+    EXPECT_TRUE(end_text_line(w));
+    EXPECT_EQ(strlen(buf), 15u);
+    w = start_text_line(buf, sizeof buf, 1);
+    put_text_token(w, "abcdefghijkl", 12);
+    put_text_token(w, "", 0);
+    EXPECT_FALSE(end_text_line(w));
+    EXPECT_EQ(w.n, 2u);
+}
+
+TEST(StreamDirectives, ReadInAnyCase) {
+    struct Case {
+        const char* word;
+        StreamDirective directive;
+    } cases[] = {
+        {"#lbl", StreamDirective::kLabel},  {"#LBL", StreamDirective::kLabel},    {"#Dat", StreamDirective::kData},
+        {"#cnf", StreamDirective::kConfig}, {"#print", StreamDirective::kPrint},  {"#ORG", StreamDirective::kOrigin},
+        {"#lb", StreamDirective::kUnknown}, {"#lbls", StreamDirective::kUnknown}, {"#", StreamDirective::kUnknown},
+        {"lbl", StreamDirective::kUnknown},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stream_directive(c.word, strlen(c.word)), c.directive) << c.word;
+    EXPECT_TRUE(is_directive_line("#org 0"));
+    EXPECT_FALSE(is_directive_line(" #org 0"));
 }
 
 TEST(Letters, EveryKindHasItsClass) {

@@ -10,8 +10,8 @@ struct DirectiveRow {
 };
 
 const DirectiveRow kDirectiveRows[] = {
-    {"#lbl", StreamDirective::kLabel},   {"#org", StreamDirective::kOrigin}, {"#dat", StreamDirective::kData},
-    {"#cnf", StreamDirective::kConfig},  {"#print", StreamDirective::kPrint},
+    {"#lbl", StreamDirective::kLabel},  {"#org", StreamDirective::kOrigin},  {"#dat", StreamDirective::kData},
+    {"#cnf", StreamDirective::kConfig}, {"#print", StreamDirective::kPrint},
 };
 
 }  // namespace

@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "assemble/assemble.h"
-#include "assemble/images.h"
 #include "assemble/labels.h"
 #include "assemble/opcodes.h"
 #include "assemble/pseudo.h"
 #include "base/arena.h"
 #include "base/digits.h"
 #include "base/output.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "base/text.h"
 #include "defs/number.h"
 #include "forms/directive.h"
@@ -92,7 +91,7 @@ void result_eeprom(int i, const LineWords& w) {
         put_fault(i, Msg::kDatAddress);
         return;
     }
-    ImageEntry& e = g_eeprom_image[address];
+    ImageEntry& e = g_assembling->images.eeprom[address];
     if (e.used) {
         put_fault(i, Msg::kDatDuplicate);
         return;
@@ -115,7 +114,7 @@ void result_config(int i, const LineWords& w) {
         put_fault(i, Msg::kCnfAddress);
         return;
     }
-    ImageEntry& e = g_config_image[address - kConfigBase];
+    ImageEntry& e = g_assembling->images.config[address - kConfigBase];
     if (e.used) {
         put_fault(i, Msg::kCnfDuplicate);
         return;

@@ -21,8 +21,11 @@ void split_words(const char* line, LineWords& out);
 // The line (its text, blanks and line feed) fits a slot.
 bool fits_slot(const char* line);
 
-extern int g_address_pointer;  // word address of the next instruction
-extern int g_last_address;     // the last address of the first reading
+struct Run;
+extern Run* g_assembling;         // the run pass 11 was handed: its settings, the images it fills
+extern SourcePos g_encoding_pos;  // the group being encoded, which encode_instruction gives its words
+extern int g_address_pointer;     // word address of the next instruction
+extern int g_last_address;        // the last address of the first reading
 
 // First reading of one group: label addresses; a duplicate label is
 // reported. Returns false after reporting a fatal error.
@@ -56,7 +59,7 @@ void put_fault(int i, NumberMessage m, int number);
 
 // ---- What the driver and the listings use ----
 
-void pass11_prepare();                            // images cleared, label table emptied
+void pass11_prepare(Run& run);                    // images cleared, label table emptied
 int pass11_label_record(PassRecord& rec);         // first reading: label addresses
 void pass11_encode_prepare();                     // between the two readings
 int pass11_record(PassRecord& rec, bool& again);  // second reading: encoding

@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "assemble/assemble.h"
-#include "assemble/images.h"
 #include "assemble/labels.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "base/text.h"
 #include "forms/instruction.h"
 #include "forms/operand.h"
@@ -38,8 +37,8 @@ bool set_origin(const char* operand) {
         return false;
     }
     int value = leading_value(operand);
-    if (value > g_run.maxromsize) {
-        report(Msg::kOrgBeyond, g_run.maxromsize);
+    if (value > g_assembling->settings.maxromsize) {
+        report(Msg::kOrgBeyond, g_assembling->settings.maxromsize);
         return false;
     }
     if (value < g_address_pointer) {
@@ -78,8 +77,9 @@ bool define_labels(const char* const* lines, int count) {
     return true;
 }
 
-void pass11_prepare() {
-    clear_images();
+void pass11_prepare(Run& run) {
+    g_assembling = &run;
+    clear_images(run.images);
     label_table_reset();
     g_address_pointer = 0;
     g_last_address = -1;

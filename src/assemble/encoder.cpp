@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "assemble/assemble.h"
-#include "assemble/images.h"
 #include "assemble/labels.h"
 #include "assemble/opcodes.h"
 #include "base/arena.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "base/text.h"
 #include "forms/operand.h"
 
@@ -127,7 +126,7 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits, PlacedWord
     if (row.operands == kBranch) {
         if (has_point(a)) return Msg::kJumpForm;
         if (Msg fault = read_value(a, bits); fault != Msg::kNone) return fault;
-        if (bits > g_run.maxromsize) return Msg::kJumpBeyondRom;
+        if (bits > g_assembling->settings.maxromsize) return Msg::kJumpBeyondRom;
         placed.value = static_cast<int16_t>(bits);
         bits &= 0x7FF;
         return Msg::kNone;
@@ -159,37 +158,24 @@ void encode_instruction(int i, const char* line_as_read, const char* jump_word, 
     const LineWords& w = words ? *words : split;
     if (!row) row = find_opcode(w.word[0]);
     if (!row) return;  // the caller only encodes mnemonics
-    ImageEntry& entry = g_program_image[address];
+    ImageEntry& entry = g_assembling->images.program[address];
     entry.used = true;
-    PlacedWord& placed = g_placed[address];
+    PlacedWord& placed = g_assembling->images.placed[address];
     placed = PlacedWord{g_encoding_pos, kNoOperandValue, kNoOperandValue, kNoBit, row->id};
     int bits;
     if (Msg fault = operand_bits(*row, w, bits, placed); fault != Msg::kNone) {
         // The message takes the operand it names or MAXROMSIZE, if either.
-        put_fault(i, fault, g_undefined, g_run.maxromsize);
+        put_fault(i, fault, g_undefined, g_assembling->settings.maxromsize);
         return;
     }
     int word = row->opcode + bits;
     entry.value = word;
-    if (!g_run.obj_list) return;
+    if (!g_assembling->settings.obj_list) return;
     if (jump_word)
         put_result(i, "%04X %04X %s #%04X\n", address, word, jump_word, target & 0x7FF);
     else
         put_result(i, "%04X %04X %s", address, word, line_as_read);
 }
 
-// The memory images the encoder fills, in the work block.
-ImageEntry (&g_program_image)[kProgramWords] = work_buffer<ImageEntry[kProgramWords]>();
-ImageEntry (&g_config_image)[kConfigWords] = work_buffer<ImageEntry[kConfigWords]>();
-ImageEntry (&g_eeprom_image)[kEepromBytes] = work_buffer<ImageEntry[kEepromBytes]>();
-PlacedWord (&g_placed)[kProgramWords] = work_buffer<PlacedWord[kProgramWords]>();
+Run* g_assembling;
 SourcePos g_encoding_pos;
-
-int program_words() { return g_run.maxromsize < kProgramWords ? g_run.maxromsize : kProgramWords; }
-
-void clear_images() {
-    for (ImageEntry& e : g_program_image) e = ImageEntry{0, false};
-    for (PlacedWord& p : g_placed) p.op = kNotPlaced;
-    for (ImageEntry& e : g_config_image) e = ImageEntry{0, false};
-    for (ImageEntry& e : g_eeprom_image) e = ImageEntry{0, false};
-}

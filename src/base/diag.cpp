@@ -4,7 +4,7 @@
 
 #include "base/file_table.h"
 #include "base/output.h"
-#include "base/run_state.h"
+#include "base/run.h"
 
 int g_error_count;
 bool g_error_flag;
@@ -24,6 +24,7 @@ struct RecordList {
 };
 
 RecordList g_list;
+const Settings* g_settings;  // the run's: whether warnings are printed
 void (*g_error_line_hook)(SourcePos);
 
 // The next free entry at the end of the list, or nullptr when it is full.
@@ -47,7 +48,7 @@ void count_error() {
 }
 
 void print_entry(const SourcePos* pos, const Diagnostic& d) {
-    if (d.level == kWarning && !g_run.war_level) return;
+    if (d.level == kWarning && !g_settings->war_level) return;
     if (pos) print_prefix(*pos);
     out_text(d.text);
     if (pos && d.level != kWarning && g_error_line_hook) g_error_line_hook(*pos);
@@ -138,7 +139,8 @@ void report_unplaced() { print_list(nullptr, kWarningsAfter); }
 
 void set_error_line_hook(void (*hook)(SourcePos pos)) { g_error_line_hook = hook; }
 
-void diag_reset() {
+void diag_reset(const Settings& settings) {
+    g_settings = &settings;
     g_list.count = 0;
     g_error_count = 0;
     g_error_flag = false;

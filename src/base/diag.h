@@ -77,5 +77,6 @@ void report_unplaced();
 // the driver; none by default).
 void set_error_line_hook(void (*hook)(SourcePos pos));
 
-// Start-of-run reset.
-void diag_reset();
+// Start-of-run reset; warnings are printed as the run's settings say.
+struct Settings;
+void diag_reset(const Settings& settings);

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "assemble/images.h"
 #include "assemble/opcodes.h"
 #include "base/arena.h"
 #include "base/bank_map.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "check/flow.h"
 #include "check/state.h"
 
@@ -89,7 +88,7 @@ bool writes_file(const PlacedWord& p) {
 
 // The state after the placed word at a, before the flow goes on.
 State after(int a, const State& s) {
-    const PlacedWord& p = g_placed[a];
+    const PlacedWord& p = placed_at(a);
     State out = s;
     const OpcodeRow& row = opcode_row(static_cast<OpcodeId>(p.op));
     if (row.operands == kLiteral || p.op == kClrw) out.w = literal_result(p, s.w);
@@ -131,7 +130,7 @@ void clear_states() {
 }
 
 void reach(int a, const State& s) {
-    if (a < 0 || a >= kProgramWords || g_placed[a].op == kNotPlaced) return;
+    if (a < 0 || a >= kProgramWords || placed_at(a).op == kNotPlaced) return;
     if (g_state[a].rel == 0 && s.rel != 0) g_touched[g_touched_count++] = a;
     if (join(g_state[a], s) && !g_queued[a]) {
         g_queued[a] = true;
@@ -153,7 +152,7 @@ unsigned arriving(unsigned rel, int v) {
 // others go elsewhere, and what they do there is not known). False when no
 // path arrives.
 bool enter_page(State& s, int target) {
-    if (g_run.maxromsize <= kPageWords) return true;
+    if (g_checked->settings.maxromsize <= kPageWords) return true;
     int page = target / kPageWords;
     unsigned pages = selected_pages(s.rel);
     if (pages != kAllPages && !(pages & (1u << page))) return false;
@@ -195,7 +194,7 @@ Relations solve(bool into_calls) {
                 reach(f.first, State{compose_all(s.rel, summary), kUnknown, kUnknown});
             break;
         case kFlowReturns:
-            if (g_placed[a].op != kRetfie) returns |= s.rel;
+            if (placed_at(a).op != kRetfie) returns |= s.rel;
             break;
         case kFlowStops: break;
         }
@@ -212,8 +211,8 @@ void find_summaries() {
     bool(&entry)[kProgramWords] = g_entry;
     memset(&entry, 0, sizeof entry);
     for (int c = 0; c < kProgramWords; c++)
-        if (g_placed[c].op == kCall && g_placed[c].value >= 0 && g_placed[c].value < kProgramWords)
-            entry[g_placed[c].value] = true;
+        if (placed_at(c).op == kCall && placed_at(c).value >= 0 && placed_at(c).value < kProgramWords)
+            entry[placed_at(c).value] = true;
     for (bool changed = true; changed;) {
         changed = false;
         for (int e = 0; e < kProgramWords; e++) {
@@ -232,7 +231,7 @@ void find_summaries() {
 constexpr int kInterruptVector = 4;
 
 bool has_retfie() {
-    for (const PlacedWord& p : g_placed)
+    for (const PlacedWord& p : g_checked->images.placed)
         if (p.op == kRetfie) return true;
     return false;
 }
@@ -254,7 +253,7 @@ void follow_program() {
 }  // namespace
 
 const State* bank_check::analyse_program() {
-    flow_prepare();
+    flow_prepare(g_checked->images);
     find_summaries();
     follow_program();
     return g_state;

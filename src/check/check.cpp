@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "assemble/images.h"
 #include "assemble/labels.h"
 #include "assemble/opcodes.h"
 #include "base/bank_map.h"
@@ -28,7 +27,7 @@
 #include "base/line_marks.h"
 #include "base/messages.h"
 #include "base/output.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "check/flow.h"
 #include "check/state.h"
 #include "defs/symbols.h"
@@ -113,7 +112,7 @@ unsigned selected_banks(Relations r) {
 
 // A register operand reached in a bank where its address is another register.
 void check_bank(int a, const State& s) {
-    const PlacedWord& p = g_placed[a];
+    const PlacedWord& p = placed_at(a);
     if (p.reg < 0 || (p.reg & 0x7F) == kIndfLow || (line_marks(p.pos) & kMarkBankless)) return;
     unsigned selected = selected_banks(s.rel), right = 0;
     for (int b = 0; b < bank_map_banks(); b++)
@@ -136,8 +135,8 @@ void check_bank(int a, const State& s) {
 // A goto or call whose target lies in another page than PCLATH selects.
 // The jump of a closing brace or an else is reported at its if or while.
 void check_page(int a, const State& s) {
-    const PlacedWord& p = g_placed[a];
-    if (g_run.maxromsize <= kPageWords || p.value < 0) return;
+    const PlacedWord& p = placed_at(a);
+    if (g_checked->settings.maxromsize <= kPageWords || p.value < 0) return;
     int page = p.value / kPageWords;
     unsigned pages = selected_pages(s.rel);
     if (!(pages & ~(1u << page))) return;
@@ -173,7 +172,7 @@ uint32_t pclath_values(Relations r) {
 void check_table(int a, const State& s) {
     FlowStep f = flow_step(a);
     if (f.kind != kFlowTable) return;
-    const PlacedWord& p = g_placed[a];
+    const PlacedWord& p = placed_at(a);
     // The table is named by the label of the jump, of its first entry, or
     // by the jump's address.
     char name[kMessageSize];
@@ -208,14 +207,17 @@ CheckMode check_mode_of(const char* value, bool& unknown) {
     return CheckMode::kWarn;
 }
 
-int check_banks_and_pages() {
+const Run* bank_check::g_checked;
+
+int check_banks_and_pages(const Run& run) {
+    g_checked = &run;
     g_findings = 0;
     g_printed_count = 0;
     const State* state = analyse_program();
     for (int a = 0; a < kProgramWords; a++) {
         const State& s = state[a];
         if (s.rel == 0) continue;
-        const PlacedWord& p = g_placed[a];
+        const PlacedWord& p = placed_at(a);
         if (bank_map_known()) check_bank(a, s);
         if (p.op == kGoto || p.op == kCall) check_page(a, s);
         if (writes_pcl(a)) check_table(a, s);

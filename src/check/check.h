@@ -16,4 +16,5 @@ CheckMode check_mode_of(const char* value, bool& unknown);
 // Runs the check over the placed program and prints each finding on
 // standard error as "file line :message", at the source line of the
 // instruction or statement. Returns the number of findings printed.
-int check_banks_and_pages();
+struct Run;
+int check_banks_and_pages(const Run& run);

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
-#include "assemble/images.h"
 #include "assemble/labels.h"
 #include "assemble/opcodes.h"
 #include "base/arena.h"
+#include "base/run.h"
 
 namespace {
+
+const PlacedWord* g_placed;  // the placed program flow_prepare was given
 
 bool placed(int a) { return a >= 0 && a < kProgramWords && g_placed[a].op != kNotPlaced; }
 
@@ -38,7 +40,8 @@ int table_end(int a) {
 
 }  // namespace
 
-void flow_prepare() {
+void flow_prepare(const Images& images) {
+    g_placed = images.placed;
     memset(&g_labelled, 0, sizeof g_labelled);
     for (int k = 0; k < label_count(); k++) {
         LabelRecord l = label_at(k);

@@ -18,8 +18,10 @@ struct FlowStep {
     int target;       // kFlowJumps and kFlowCalls
 };
 
-// Reads the label table: where the program's labels stand. Before flow_step.
-void flow_prepare();
+// Takes the placed program and reads the label table: where the program's
+// labels stand. Before flow_step.
+struct Images;
+void flow_prepare(const Images& images);
 
 // The flow after the placed word at address a.
 FlowStep flow_step(int a);

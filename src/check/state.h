@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/run.h"
+
 namespace bank_check {
 
 // ---- The tracked fields and their relations ----
@@ -121,5 +123,10 @@ constexpr unsigned kAllPages = 0xF;
 // Follows the placed program (check/check.cpp describes how) and returns
 // the state at every program address; a state of no relations was not reached.
 const State* analyse_program();
+
+// The run being checked (check_banks_and_pages sets it), and its placed word
+// at an address.
+extern const Run* g_checked;
+inline const PlacedWord& placed_at(int a) { return g_checked->images.placed[a]; }
 
 }  // namespace bank_check

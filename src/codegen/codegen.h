@@ -8,8 +8,9 @@
 #include <cstring>
 
 #include "base/pass.h"
+#include "base/run.h"
 
-void pass9_prepare();
+void pass9_prepare(Run& run);
 int pass9_record(PassRecord& rec, bool& again);
 // Writes the output group of a translated record (the header and the lines);
 // returns the lines written. A result above 63 is the fatal stop instead.
@@ -96,13 +97,9 @@ char mirror_comparison(char letter);
 
 // --- Flag tracking and status bits ---
 
-struct StatusBits {
-    int status_address;
-    int z_bit;
-    int c_bit;
-    int rp0_bit;
-};
-extern StatusBits g_status_bits;
+// The run pass 9 was handed (pass9_prepare; codegen_reset for the unit
+// tests): the status bits the templates name, the settings.
+extern Run* g_generating;
 
 struct FlagState {
     bool z_valid;
@@ -116,9 +113,10 @@ struct StatusBitFault {
     TextMessage message;
     const char* name;
 };
-// Looks up STATUS.ZERO, STATUS.CARY and STATUS.RP0. On failure returns false
-// with the fault, which pass 9 reports with the first record it writes.
-bool setup_status_bits(StatusBitFault& fault);
+// Looks up STATUS.ZERO, STATUS.CARY, STATUS.RP0 and STATUS.RP1 (which may be
+// missing) into the run's status bits. On failure returns false with the
+// fault, which pass 9 reports with the first record it writes.
+bool setup_status_bits(StatusBits& bits, StatusBitFault& fault);
 // 0 no flag, 1 Z, 2 C, 3 Z and C: what a mnemonic leaves valid.
 int flag_effect(const char* mnemonic);
 // The FlagState pattern of a flag_effect class ("___", "Z__", "_C_", "ZC_").
@@ -143,4 +141,4 @@ int generate_condition(int tokens);         // 6-, 7- and 8-token conditions
 int generate_assignment(int tokens);        // 2 to 5 tokens
 
 // Test hook: the pass-9 state at the start of a pass (flags, pending set-up).
-void codegen_reset();
+void codegen_reset(Run& run);

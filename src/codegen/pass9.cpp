@@ -40,15 +40,18 @@ int pass9_write_group(const PassRecord& rec, int result) {
     return result + 1;
 }
 
-void codegen_reset() {
+Run* g_generating;
+
+void codegen_reset(Run& run) {
+    g_generating = &run;
     reset_flags();
     g_setup_pending = false;
     g_line_count = 0;
 }
 
-void pass9_prepare() {
-    codegen_reset();
-    g_setup_pending = !setup_status_bits(g_setup_fault);
+void pass9_prepare(Run& run) {
+    codegen_reset(run);
+    g_setup_pending = !setup_status_bits(run.status_bits, g_setup_fault);
 }
 
 int pass9_record(PassRecord& rec, bool&) {

@@ -6,7 +6,7 @@
 
 #include "base/bank_map.h"
 #include "base/diag.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "codegen/codegen.h"
 #include "defs/symbols.h"
 #include "forms/operand.h"
@@ -24,12 +24,11 @@ int select_bits(int count) {
 // or four where the program names the bit STATUS.RP1.
 int device_banks() {
     if (bank_map_known()) return bank_map_banks();
-    SymbolRecord s;
-    return find_symbol("STATUS.RP1", s) == kSymbolFound && is_bit_kind(s.kind) ? 4 : 2;
+    return g_generating->status_bits.rp1_bit != kNoStatusBit ? 4 : 2;
 }
 
 // The pages of the program memory, MAXROMSIZE words.
-int device_pages() { return (g_run.maxromsize + kPageWords - 1) / kPageWords; }
+int device_pages() { return (g_generating->settings.maxromsize + kPageWords - 1) / kPageWords; }
 
 // One bcf or bsf line per bit, from the row's first bit up, each setting
 // the bit to that bit of `value`. No line at all drops the record.

@@ -85,7 +85,7 @@ void add_literal_high(LineText& line, char, const ShapeInput& in) { add_literal_
 
 // The STATUS register, then ".%d" and the bit number unless bit is -1.
 void add_status(LineText& line, int bit) {
-    add_hex_operand(line, '%', static_cast<unsigned>(g_status_bits.status_address));
+    add_hex_operand(line, '%', static_cast<unsigned>(g_generating->status_bits.status_address));
     if (bit < 0) return;
     char text[16] = ".";
     char* end = put_decimal(text + 1, bit);
@@ -93,9 +93,9 @@ void add_status(LineText& line, int bit) {
 }
 
 void add_status_register(LineText& line, char, const ShapeInput&) { add_status(line, -1); }
-void add_z(LineText& line, char, const ShapeInput&) { add_status(line, g_status_bits.z_bit); }
-void add_c(LineText& line, char, const ShapeInput&) { add_status(line, g_status_bits.c_bit); }
-void add_rp0(LineText& line, char, const ShapeInput&) { add_status(line, g_status_bits.rp0_bit); }
+void add_z(LineText& line, char, const ShapeInput&) { add_status(line, g_generating->status_bits.z_bit); }
+void add_c(LineText& line, char, const ShapeInput&) { add_status(line, g_generating->status_bits.c_bit); }
+void add_rp0(LineText& line, char, const ShapeInput&) { add_status(line, g_generating->status_bits.rp0_bit); }
 
 void add_label(LineText& line, char, const ShapeInput& in) { add_string(line, in.label ? in.label : "?"); }
 

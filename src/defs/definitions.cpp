@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/diag.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "base/text.h"
 #include "defs/number.h"
 #include "defs/symbols.h"
@@ -31,33 +31,33 @@ bool name_is_free(const char* name) {
 }
 
 // The address the next automatic allocation of one byte gets.
-bool next_byte(uint32_t& address) {
-    if (g_run.auto_next_address > g_run.auto_max_address) {
+bool next_byte(const Settings& settings, uint32_t& address) {
+    if (settings.auto_next_address > settings.auto_max_address) {
         report(Msg::kNoMoreRam);
         return false;
     }
-    address = static_cast<uint32_t>(g_run.auto_next_address);
+    address = static_cast<uint32_t>(settings.auto_next_address);
     return true;
 }
 
 // The address the next automatic allocation of two bytes gets.
-bool next_two_bytes(uint32_t& address) {
-    if (g_run.auto_next_address == g_run.auto_max_address) {
+bool next_two_bytes(const Settings& settings, uint32_t& address) {
+    if (settings.auto_next_address == settings.auto_max_address) {
         report(Msg::kNoMoreIntRam);
         return false;
     }
-    if (static_cast<long long>(g_run.auto_next_address) + 1 > g_run.auto_max_address) {
+    if (static_cast<long long>(settings.auto_next_address) + 1 > settings.auto_max_address) {
         report(Msg::kNoMoreRam);
         return false;
     }
-    address = static_cast<uint32_t>(g_run.auto_next_address);
+    address = static_cast<uint32_t>(settings.auto_next_address);
     return true;
 }
 
 // Adds the symbol; on success the allocation of bytes is taken.
-void add_allocated(int kind, uint32_t address, const char* name, int bytes) {
+void add_allocated(Settings& settings, int kind, uint32_t address, const char* name, int bytes) {
     if (!add_symbol(kind, address, name)) return;
-    g_run.auto_next_address = setting_value(static_cast<long long>(g_run.auto_next_address) + bytes);
+    settings.auto_next_address = setting_value(static_cast<long long>(settings.auto_next_address) + bytes);
 }
 
 // Whether the definition being read takes its value from a register address
@@ -132,12 +132,12 @@ bool bit_number(const char* token, uint32_t& bit, PlainMessage bad, PlainMessage
 }
 
 // #BITDEF name1 t bit, with t not a defined name: "*+", "*" or a literal.
-void bitdef_unnamed(const char* name, const char* t, const char* bit_token, Selector sel) {
+void bitdef_unnamed(Settings& settings, const char* name, const char* t, const char* bit_token, Selector sel) {
     uint32_t bit, address;
     if (strcmp(t, "*+") == 0 || strcmp(t, "*") == 0) {
         constexpr PlainMessage bad = Msg::kBitdefAutoBit;
-        if (!bit_number(bit_token, bit, bad, bad) || !next_byte(address)) return;
-        add_allocated(static_cast<int>(bit), address, name, t[1] == '+' ? 1 : 0);
+        if (!bit_number(bit_token, bit, bad, bad) || !next_byte(settings, address)) return;
+        add_allocated(settings, static_cast<int>(bit), address, name, t[1] == '+' ? 1 : 0);
         return;
     }
     if (!is_number(t, address)) {
@@ -177,9 +177,7 @@ bool first_checks(const TokenList& t, PlainMessage first_message, bool count_ok,
 
 }  // namespace
 
-bool is_name_start(const char* name) {
-    return (g_char_class[static_cast<unsigned char>(name[0])] & kBitNameStart) != 0;
-}
+bool is_name_start(const char* name) { return (pass2_class(static_cast<unsigned char>(name[0])) & kBitNameStart) != 0; }
 
 Selector selector_of(const char* word) {
     if (same_word(word, "low") || same_word(word, "lo")) return kSelectLow;
@@ -194,7 +192,7 @@ int setting_value(long long v) {
     return v > kSettingMax ? static_cast<int>(kSettingMax) : v < 0 ? 0 : static_cast<int>(v);
 }
 
-void define_def(const TokenList& t) {
+void define_def(const TokenList& t, Settings& settings) {
     g_bankless = false;
     Selector sel = t.count == 6 ? selector_at(t, 2) : kSelectNone;
     bool shape = t.count == 3 || (t.count == 6 && sel != kSelectNone);
@@ -203,29 +201,31 @@ void define_def(const TokenList& t) {
     if (!name_is_free(name)) return;
     uint32_t value;
     if (t.count == 3 && strcmp(t.token[2], "*+") == 0) {
-        if (next_byte(value)) add_allocated(kSymbolDef, value, name, 1);
+        if (next_byte(settings, value)) add_allocated(settings, kSymbolDef, value, name, 1);
         return;
     }
     if (t.count == 3 && strcmp(t.token[2], "*") == 0) {
-        add_symbol(kSymbolDef, static_cast<uint32_t>(g_run.auto_next_address), name);
+        add_symbol(kSymbolDef, static_cast<uint32_t>(settings.auto_next_address), name);
         return;
     }
     if (def_value(t.token[t.count - 1], sel, value)) add_symbol(kSymbolDef, value, name, g_bankless);
 }
 
-void define_char(const TokenList& t) {
+void define_char(const TokenList& t, Settings& settings) {
     if (!first_checks(t, Msg::kCharFirst, t.count == 2, Msg::kCharCount)) return;
     uint32_t address;
-    if (name_is_free(t.token[1]) && next_byte(address)) add_allocated(kSymbolChar, address, t.token[1], 1);
+    if (name_is_free(t.token[1]) && next_byte(settings, address))
+        add_allocated(settings, kSymbolChar, address, t.token[1], 1);
 }
 
-void define_int(const TokenList& t) {
+void define_int(const TokenList& t, Settings& settings) {
     if (!first_checks(t, Msg::kIntFirst, t.count == 2, Msg::kIntCount)) return;
     uint32_t address;
-    if (name_is_free(t.token[1]) && next_two_bytes(address)) add_allocated(kSymbolInt, address, t.token[1], 2);
+    if (name_is_free(t.token[1]) && next_two_bytes(settings, address))
+        add_allocated(settings, kSymbolInt, address, t.token[1], 2);
 }
 
-void define_bitdef(const TokenList& t) {
+void define_bitdef(const TokenList& t, Settings& settings) {
     g_bankless = false;
     if (!first_checks(t, Msg::kBitdefFirst, t.count >= 2, Msg::kBadBitdef)) return;
     const char* name = t.token[1];
@@ -258,5 +258,5 @@ void define_bitdef(const TokenList& t) {
         report(Msg::kBadBitdef);
         return;
     }
-    bitdef_unnamed(name, target, bit_token, sel);
+    bitdef_unnamed(settings, name, target, bit_token, sel);
 }

@@ -4,11 +4,13 @@
 #include "defs/tokens.h"
 
 // Each adds one symbol or reports a message; a line that fails defines
-// nothing and allocates nothing.
-void define_def(const TokenList& t);
-void define_char(const TokenList& t);
-void define_int(const TokenList& t);
-void define_bitdef(const TokenList& t);
+// nothing and allocates nothing. The automatic allocation takes the next
+// free address of the run's settings.
+struct Settings;
+void define_def(const TokenList& t, Settings& settings);
+void define_char(const TokenList& t, Settings& settings);
+void define_int(const TokenList& t, Settings& settings);
+void define_bitdef(const TokenList& t, Settings& settings);
 
 // Whether the first character of a name may begin one.
 bool is_name_start(const char* name);

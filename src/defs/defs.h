@@ -2,17 +2,19 @@
 #pragma once
 #include "base/pass.h"
 
-void settings_default();  // the settings before any directive
-void print_settings();    // the settings block of the statistics, after pass 2
-void pass2_prepare();     // pass-2 classes, settings to defaults, symbol table emptied
+struct Run;
+struct Settings;
+void settings_default(Settings& s);   // the settings before any directive
+void print_settings(const Run& run);  // the settings block of the statistics, after pass 2
+void pass2_prepare(Run& run);         // pass-2 classes, settings to defaults, symbol table emptied
 int pass2_record(PassRecord& rec, bool& again);
-void pass3_prepare();
+void pass3_prepare(Run& run);
 int pass3_record(PassRecord& rec, bool& again);
 
 // The pass-2 line of a normalized line, into out (kLineBufferSize bytes).
 // Directives are carried out here; on an error a message is reported and
 // out holds nothing useful.
-void process_directive(const char* line, char* out);
+void process_directive(const char* line, char* out, Settings& s);
 
 // The pass-3 line of a pass-2 line, into out (kLineBufferSize bytes): defined
 // names and numbers become resolved operands. On an error a message is

@@ -8,7 +8,7 @@
 #include "base/diag.h"
 #include "base/digits.h"
 #include "base/output.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "base/text.h"
 #include "defs/config_options.h"
 #include "defs/definitions.h"
@@ -27,7 +27,8 @@ enum DirectiveResult {
     kRewritten,  // the handler wrote the pass-2 line itself
 };
 
-using DirectiveHandler = DirectiveResult (*)(const TokenList& t, char* out);
+// Each handler is given the run's settings, which the setting directives change.
+using DirectiveHandler = DirectiveResult (*)(const TokenList& t, char* out, Settings& settings);
 
 // A directive that needs exactly n tokens (the directive word included).
 bool count_is(const TokenList& t, int n, PlainMessage message) {
@@ -36,30 +37,30 @@ bool count_is(const TokenList& t, int n, PlainMessage message) {
     return false;
 }
 
-DirectiveResult do_org(const TokenList& t, char*) {
+DirectiveResult do_org(const TokenList& t, char*, Settings&) {
     count_is(t, 2, Msg::kOrgCount);
     return kPassedOn;
 }
 
-DirectiveResult do_war_level(const TokenList&, char*) { return kConsumed; }
+DirectiveResult do_war_level(const TokenList&, char*, Settings&) { return kConsumed; }
 
-DirectiveResult do_check_sum(const TokenList& t, char*) {
-    if (count_is(t, 2, Msg::kCheckSumCount) && same_word(t.token[1], "1")) g_run.check_sum = true;
+DirectiveResult do_check_sum(const TokenList& t, char*, Settings& settings) {
+    if (count_is(t, 2, Msg::kCheckSumCount) && same_word(t.token[1], "1")) settings.check_sum = true;
     return kConsumed;
 }
 
-DirectiveResult do_config_end(const TokenList& t, char*) {
-    if (count_is(t, 2, Msg::kConfigEndCount) && same_word(t.token[1], "1")) g_run.config_end = true;
+DirectiveResult do_config_end(const TokenList& t, char*, Settings& settings) {
+    if (count_is(t, 2, Msg::kConfigEndCount) && same_word(t.token[1], "1")) settings.config_end = true;
     return kConsumed;
 }
 
-DirectiveResult do_dorg(const TokenList& t, char*) {
+DirectiveResult do_dorg(const TokenList& t, char*, Settings& settings) {
     uint32_t v;
-    if (count_is(t, 2, Msg::kDorgCount) && parse_number(t.token[1], v)) g_run.data_mem_pointer = setting_value(v);
+    if (count_is(t, 2, Msg::kDorgCount) && parse_number(t.token[1], v)) settings.data_mem_pointer = setting_value(v);
     return kConsumed;
 }
 
-DirectiveResult do_lbl(const TokenList& t, char*) {
+DirectiveResult do_lbl(const TokenList& t, char*, Settings&) {
     count_is(t, 2, Msg::kLblCount);
     return kPassedOn;
 }
@@ -88,7 +89,7 @@ bool names_config_value(const TokenList& t) {
 
 // #cnf address value, or #cnf address NAME & NAME ...: the names become the
 // word's value, and the later passes read the line as the first form.
-DirectiveResult do_cnf(const TokenList& t, char* out) {
+DirectiveResult do_cnf(const TokenList& t, char* out, Settings&) {
     if (!names_config_value(t)) {
         count_is(t, 3, Msg::kCnfCount);
         return kPassedOn;
@@ -119,14 +120,14 @@ void print_symbol(const SymbolRecord& s, const char* name) {
 
 // #PRINT: the data-EEPROM pointer, a defined name, or characters given by
 // their codes. A single argument that is none of these is left for pass 3.
-DirectiveResult do_print(const TokenList& t, char*) {
+DirectiveResult do_print(const TokenList& t, char*, Settings& settings) {
     if (t.count < 2) {
         report(Msg::kPrintCount);
         return kConsumed;
     }
     const char* a = t.token[1];
     if (strcmp(a, "DATA_MEM_POINTER") == 0) {
-        out_printf("DATA_MEM_POINTER = %X\n", static_cast<unsigned>(g_run.data_mem_pointer));
+        out_printf("DATA_MEM_POINTER = %X\n", static_cast<unsigned>(settings.data_mem_pointer));
         return kConsumed;
     }
     SymbolRecord s;
@@ -182,7 +183,7 @@ void append_tokens(const TokenList& t, int first, char* out, size_t cap) {
 // #DAT address data, or #DAT name data...: the address or the name becomes the
 // data-EEPROM address in hexadecimal; the name form defines the name as that
 // address and moves the pointer past its data.
-DirectiveResult do_dat(const TokenList& t, char* out) {
+DirectiveResult do_dat(const TokenList& t, char* out, Settings& settings) {
     if (t.count < 3) {
         report(Msg::kDatCount);
         return kConsumed;
@@ -208,44 +209,44 @@ DirectiveResult do_dat(const TokenList& t, char* out) {
             report(Msg::kDatAddressCount);
             return kConsumed;
         }
-        if (address >= static_cast<uint32_t>(g_run.data_mem_size)) {
-            report(Msg::kDatAddressBeyond, g_run.data_mem_size);
+        if (address >= static_cast<uint32_t>(settings.data_mem_size)) {
+            report(Msg::kDatAddressBeyond, settings.data_mem_size);
             return kConsumed;
         }
         put_data_head(out, t, address);
         append_tokens(t, 2, out, kLineBufferSize);
         return kRewritten;
     }
-    long long next = static_cast<long long>(g_run.data_mem_pointer) + (t.count - 2);
-    if (next > g_run.data_mem_size) {
-        report(Msg::kDatPointerBeyond, g_run.data_mem_size);
+    long long next = static_cast<long long>(settings.data_mem_pointer) + (t.count - 2);
+    if (next > settings.data_mem_size) {
+        report(Msg::kDatPointerBeyond, settings.data_mem_size);
         return kConsumed;
     }
-    put_data_head(out, t, static_cast<uint32_t>(g_run.data_mem_pointer));
+    put_data_head(out, t, static_cast<uint32_t>(settings.data_mem_pointer));
     append_tokens(t, 2, out, kLineBufferSize);
     if (record_failed()) return kConsumed;
-    if (!add_symbol(kSymbolDef, static_cast<uint32_t>(g_run.data_mem_pointer), a)) return kConsumed;
-    g_run.data_mem_pointer = setting_value(next);
+    if (!add_symbol(kSymbolDef, static_cast<uint32_t>(settings.data_mem_pointer), a)) return kConsumed;
+    settings.data_mem_pointer = setting_value(next);
     return kRewritten;
 }
 
-DirectiveResult do_def(const TokenList& t, char*) {
-    define_def(t);
+DirectiveResult do_def(const TokenList& t, char*, Settings& settings) {
+    define_def(t, settings);
     return kConsumed;
 }
 
-DirectiveResult do_char(const TokenList& t, char*) {
-    define_char(t);
+DirectiveResult do_char(const TokenList& t, char*, Settings& settings) {
+    define_char(t, settings);
     return kConsumed;
 }
 
-DirectiveResult do_int(const TokenList& t, char*) {
-    define_int(t);
+DirectiveResult do_int(const TokenList& t, char*, Settings& settings) {
+    define_int(t, settings);
     return kConsumed;
 }
 
-DirectiveResult do_bitdef(const TokenList& t, char*) {
-    define_bitdef(t);
+DirectiveResult do_bitdef(const TokenList& t, char*, Settings& settings) {
+    define_bitdef(t, settings);
     return kConsumed;
 }
 
@@ -259,21 +260,21 @@ bool once_value(const TokenList& t, bool mark, PlainMessage count_message, Plain
     return parse_number(t.token[1], v);
 }
 
-DirectiveResult do_maxromsize(const TokenList& t, char*) {
+DirectiveResult do_maxromsize(const TokenList& t, char*, Settings& settings) {
     constexpr uint32_t kRomLimit = 4096;
     uint32_t v;
-    if (!once_value(t, g_run.set_maxromsize, Msg::kMaxromsizeCount, Msg::kMaxromsizeTwice, v)) return kConsumed;
+    if (!once_value(t, settings.set_maxromsize, Msg::kMaxromsizeCount, Msg::kMaxromsizeTwice, v)) return kConsumed;
     if (v > kRomLimit) {
-        g_run.maxromsize = kRomLimit;
+        settings.maxromsize = kRomLimit;
         report(Msg::kRomSizeLimit, kRomLimit);
         return kConsumed;
     }
-    g_run.maxromsize = setting_value(v);
-    g_run.set_maxromsize = true;
+    settings.maxromsize = setting_value(v);
+    settings.set_maxromsize = true;
     return kConsumed;
 }
 
-DirectiveResult do_extern(const TokenList& t, char*) {
+DirectiveResult do_extern(const TokenList& t, char*, Settings&) {
     if (!count_is(t, 2, Msg::kExternCount)) return kConsumed;
     if (!is_name_start(t.token[1])) {
         report(Msg::kExternFirst);
@@ -288,44 +289,44 @@ DirectiveResult do_extern(const TokenList& t, char*) {
     return kConsumed;
 }
 
-DirectiveResult do_auto_min_address(const TokenList& t, char*) {
+DirectiveResult do_auto_min_address(const TokenList& t, char*, Settings& settings) {
     uint32_t v;
-    if (!once_value(t, g_run.set_auto_min, Msg::kAutoMinCount, Msg::kAutoMinTwice, v)) return kConsumed;
-    g_run.auto_min_address = g_run.auto_next_address = setting_value(v);
-    g_run.set_auto_min = true;
+    if (!once_value(t, settings.set_auto_min, Msg::kAutoMinCount, Msg::kAutoMinTwice, v)) return kConsumed;
+    settings.auto_min_address = settings.auto_next_address = setting_value(v);
+    settings.set_auto_min = true;
     return kConsumed;
 }
 
-DirectiveResult do_auto_max_address(const TokenList& t, char*) {
+DirectiveResult do_auto_max_address(const TokenList& t, char*, Settings& settings) {
     uint32_t v;
-    if (!once_value(t, g_run.set_auto_max, Msg::kAutoMaxCount, Msg::kAutoMaxTwice, v)) return kConsumed;
-    g_run.auto_max_address = setting_value(v);
-    if (g_run.auto_max_address < g_run.auto_min_address) {
+    if (!once_value(t, settings.set_auto_max, Msg::kAutoMaxCount, Msg::kAutoMaxTwice, v)) return kConsumed;
+    settings.auto_max_address = setting_value(v);
+    if (settings.auto_max_address < settings.auto_min_address) {
         report(Msg::kAutoRangeReversed);
         return kConsumed;
     }
-    g_run.set_auto_max = true;
+    settings.set_auto_max = true;
     return kConsumed;
 }
 
-DirectiveResult do_data_mem_size(const TokenList& t, char*) {
+DirectiveResult do_data_mem_size(const TokenList& t, char*, Settings& settings) {
     constexpr uint32_t kEepromLimit = 256;
     uint32_t v;
-    if (!once_value(t, g_run.set_data_mem_size, Msg::kDataMemSizeCount, Msg::kDataMemSizeTwice, v)) return kConsumed;
+    if (!once_value(t, settings.set_data_mem_size, Msg::kDataMemSizeCount, Msg::kDataMemSizeTwice, v)) return kConsumed;
     if (v > kEepromLimit) {
-        g_run.data_mem_size = kEepromLimit;
+        settings.data_mem_size = kEepromLimit;
         report(Msg::kEepromSizeLimit, kEepromLimit);
         return kConsumed;
     }
-    g_run.data_mem_size = setting_value(v);
-    g_run.set_data_mem_size = true;
+    settings.data_mem_size = setting_value(v);
+    settings.set_data_mem_size = true;
     return kConsumed;
 }
 
 // #MIRROR n a1 a2 [a3 [a4]]: for each i below n, the addresses a1+i, a2+i
 // ... are one register seen from several banks (the device file's map of
 // the data memory, which the check of banks reads).
-DirectiveResult do_mirror(const TokenList& t, char*) {
+DirectiveResult do_mirror(const TokenList& t, char*, Settings&) {
     constexpr int kFirstAddress = 2, kMaxAddresses = 4;
     if (t.count < kFirstAddress + 2 || t.count > kFirstAddress + kMaxAddresses) {
         report(Msg::kMirrorCount);
@@ -349,7 +350,7 @@ DirectiveResult do_mirror(const TokenList& t, char*) {
 
 // #CNF_OPTION word mask name value: gpasm's name for one setting of a field
 // of a configuration word, for #cnf (the device file's table of them).
-DirectiveResult do_cnf_option(const TokenList& t, char*) {
+DirectiveResult do_cnf_option(const TokenList& t, char*, Settings&) {
     define_config_option(t);
     return kConsumed;
 }
@@ -391,7 +392,7 @@ TokenList& g_tokens = work_buffer<TokenList>();
 
 }  // namespace
 
-void process_directive(const char* line, char* out) {
+void process_directive(const char* line, char* out, Settings& settings) {
     TokenList& t = g_tokens;
     split_tokens(line, ' ', 0, t);
     out[0] = 0;
@@ -405,7 +406,7 @@ void process_directive(const char* line, char* out) {
     }
     for (const Directive& d : kDirectives) {
         if (!same_word(t.token[0], d.word)) continue;
-        DirectiveResult r = d.handler(t, out);
+        DirectiveResult r = d.handler(t, out, settings);
         if (r == kConsumed) copy_text(out, kLineBufferSize, kConsumedDirective);
         if (r == kPassedOn) token_line(t, out);
         return;
@@ -413,9 +414,13 @@ void process_directive(const char* line, char* out) {
     token_line(t, out);
 }
 
-void pass2_prepare() {
-    build_pass2_classes();
-    settings_default();
+namespace {
+Settings* g_settings;  // the run's, which pass 2 was handed
+}  // namespace
+
+void pass2_prepare(Run& run) {
+    g_settings = &run.settings;
+    settings_default(run.settings);
     clear_symbols();
     bank_map_reset();
     clear_config_options();
@@ -424,30 +429,31 @@ void pass2_prepare() {
 int pass2_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize];
     write_line(rec.line[kSourceHeader]);
-    process_directive(rec.line[kSourceText], out);
+    process_directive(rec.line[kSourceText], out, *g_settings);
     const char* message = record_error_text();
     write_line(message ? message : out);
     return 1;
 }
 
 // The settings before any directive of the program changes them.
-void settings_default() {
-    g_run.maxromsize = 1024;
-    g_run.auto_min_address = 0x0C;
-    g_run.auto_next_address = 0x0C;
-    g_run.auto_max_address = 0x2F;
-    g_run.data_mem_size = 64;
-    g_run.data_mem_pointer = 0;
-    g_run.set_maxromsize = g_run.set_auto_min = g_run.set_auto_max = g_run.set_data_mem_size = false;
+void settings_default(Settings& settings) {
+    settings.maxromsize = 1024;
+    settings.auto_min_address = 0x0C;
+    settings.auto_next_address = 0x0C;
+    settings.auto_max_address = 0x2F;
+    settings.data_mem_size = 64;
+    settings.data_mem_pointer = 0;
+    settings.set_maxromsize = settings.set_auto_min = settings.set_auto_max = settings.set_data_mem_size = false;
 }
 
 // The settings block of the statistics, printed after pass 2.
-void print_settings() {
-    out_printf("MAXROMSIZE       = %d (word)\n", g_run.maxromsize);
-    out_printf("AUTO_MIN_ADDRESS = %02xh\n", g_run.auto_min_address);
-    out_printf("AUTO_MAX_ADDRESS = %02xh\n", g_run.auto_max_address);
-    out_printf("自動割付Ram残り  = %d\n", g_run.auto_max_address - g_run.auto_next_address + 1);
-    out_printf("Data EEPROM size = %d\n", g_run.data_mem_size);
+void print_settings(const Run& run) {
+    const Settings& settings = run.settings;
+    out_printf("MAXROMSIZE       = %d (word)\n", settings.maxromsize);
+    out_printf("AUTO_MIN_ADDRESS = %02xh\n", settings.auto_min_address);
+    out_printf("AUTO_MAX_ADDRESS = %02xh\n", settings.auto_max_address);
+    out_printf("自動割付Ram残り  = %d\n", settings.auto_max_address - settings.auto_next_address + 1);
+    out_printf("Data EEPROM size = %d\n", settings.data_mem_size);
     out_printf("Mojiretu adr.tbl.= %d (%%)\n", symbol_count() * 100 / kSymbolSlots);
     out_printf("Mojiretu buf.    = %d (%%)\n", symbol_bytes() * 100 / static_cast<int>(kSymbolRecordsSize));
 }

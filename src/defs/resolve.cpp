@@ -422,7 +422,7 @@ void resolve_names(const char* line, char* out) {
     p[n] = 0;
 }
 
-void pass3_prepare() {}
+void pass3_prepare(Run&) {}
 
 int pass3_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize];

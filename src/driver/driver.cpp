@@ -15,7 +15,7 @@
 #include "base/file_table.h"
 #include "base/output.h"
 #include "base/pass.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "base/text.h"
 #include "check/check.h"
 #include "codegen/codegen.h"
@@ -33,9 +33,11 @@
 #include "source/charcheck.h"
 #include "source/source.h"
 
-RunState g_run;
-
 namespace {
+
+// The context of the run, which the driver hands to each pass and to each
+// stage after the passes.
+Run& g_run = work_buffer<Run>();
 
 // When the driver tests the written stream for fullness.
 enum FullTest {
@@ -87,7 +89,7 @@ struct PassDef {
     int pass;
     int in_lines;  // lines per input record, or kLineGroup
     FullTest full_test;
-    void (*prepare)();
+    void (*prepare)(Run&);
     const FirstReading* first_reading;  // none: nullptr
     int (*routine)(PassRecord&, bool&);
     void (*report)();      // after each record
@@ -111,7 +113,7 @@ constexpr PassDef kPasses[] = {
 // Tables printed behind a dump or a listing.
 enum Tables : unsigned char { kNoTables = 0, kSymbolTable = 1, kLabelTable = 2 };
 
-void print_label_statistics() {
+void print_label_statistics(const Run&) {
     out_printf("Lbl adr. tbl. = %d (%%)\n", label_count() * 100 / kLabelSlots);
     out_printf("Lbl buf.      = %d (%%)\n", label_bytes() * 100 / static_cast<int>(kLabelRecordsSize));
 }
@@ -127,8 +129,8 @@ struct PassEnd {
     int out_lines;         // lines per record of the stream it writes, or kCountedLines
     unsigned char tables;  // Tables printed behind its dump or listing
     const char* buffer_label;
-    void (*statistics_before)();
-    void (*statistics_after)();
+    void (*statistics_before)(const Run&);
+    void (*statistics_after)(const Run&);
 };
 
 constexpr PassEnd kPassEnds[] = {
@@ -179,7 +181,7 @@ struct OutputFile {
     ReplacedFile file;
     const char* extension;
     bool (*check_settings)();  // none: nullptr
-    bool (*prepare)(const char* name);
+    bool (*prepare)(const Run& run, const char* name);
     void (*discard)();
     void (*remove_stale)(const char* name);
 };
@@ -196,7 +198,7 @@ constexpr bool output_rows_in_order() {
 }
 static_assert(output_rows_in_order());
 
-struct RunContext {
+struct Request {
     Option option;
     int option_pass;  // the pass after which the dump or the listing is printed
     // A full run has opened its main file: when it fails, the files of
@@ -205,7 +207,7 @@ struct RunContext {
     std::string output_name[kReplacedFiles];  // a row of kOutputFiles each
 };
 
-RunContext g_ctx;
+Request g_request;
 
 // Line buffers of the record being handled.
 auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
@@ -251,9 +253,9 @@ void print_tables(unsigned char tables) {
 }
 
 void print_statistics(const PassEnd& end) {
-    if (end.statistics_before) end.statistics_before();
+    if (end.statistics_before) end.statistics_before(g_run);
     out_printf("%s= %d (%%)\n", end.buffer_label, stream_percent(stream_of_pass(end.pass)));
-    if (end.statistics_after) end.statistics_after();
+    if (end.statistics_after) end.statistics_after(g_run);
 }
 
 // The listing's sink: the run's standard output, in order with its messages.
@@ -264,9 +266,9 @@ void write_output(void*, const char* data, size_t n) { out_bytes(data, n); }
 void after_pass(int pass) {
     if (g_error_flag) stop_run(1);
     const PassEnd& end = kPassEnds[pass - 1];
-    if (g_run.war_level) print_statistics(end);
-    if (g_ctx.option_pass != pass) return;
-    if (g_ctx.option == kDump)
+    if (g_run.settings.war_level) print_statistics(end);
+    if (g_request.option_pass != pass) return;
+    if (g_request.option == kDump)
         dump_stream(end);
     else
         print_listing(pass, OutputSink{write_output, nullptr});
@@ -314,7 +316,7 @@ void run_pass(const PassDef& def) {
     g_error_flag = false;
     PassStream& in = stream_of_pass(def.pass - 1);
     PassStream& out = stream_of_pass(def.pass);
-    def.prepare();
+    def.prepare(g_run);
     stream_reset(in);
     stream_reset(out);
     begin_pass_output(def.pass, def.full_test == kTestEachLine || def.full_test == kTestEachLineOnly);
@@ -336,11 +338,10 @@ void run_pass(const PassDef& def) {
 
 // Pass 1 reads the source files; it reports its records itself.
 void run_source_pass(FILE* main_file) {
-    build_pass1_classes();
     begin_pass_output(1, false);
     int records;
     try {
-        records = run_pass1(main_file);
+        records = run_pass1(g_run, main_file);
     } catch (...) {
         fclose(main_file);
         throw;
@@ -360,27 +361,27 @@ void run_check() {
         out_note_line(
             ("tarsel: TARSEL_CHECK=\"" + shown(value) + "\" ignored; the values are off warn error\n").c_str());
     if (mode == CheckMode::kOff) return;
-    if (check_banks_and_pages() > 0 && mode == CheckMode::kFail) stop_run(1);
+    if (check_banks_and_pages(g_run) > 0 && mode == CheckMode::kFail) stop_run(1);
 }
 
 // The object file is put in place last, once the checksum line and all
 // other output have reached standard output: a run that ends with status 1
 // never leaves a new object file.
 void end_of_run() {
-    if (assembler_address_pointer() > g_run.maxromsize) {
-        print_message(Msg::kProgramTooLarge, g_run.maxromsize);
+    if (assembler_address_pointer() > g_run.settings.maxromsize) {
+        print_message(Msg::kProgramTooLarge, g_run.settings.maxromsize);
         stop_run(1);
     }
     run_check();
-    if (g_ctx.option == kNoObject) {
-        write_object(false, "");
-        if (g_run.check_sum) print_checksum();
+    if (g_request.option == kNoObject) {
+        write_object(g_run, false, "");
+        if (g_run.settings.check_sum) print_checksum(g_run);
         return;
     }
     // Every other option word has ended the run before: this is a full run.
     for (const OutputFile& f : kOutputFiles)
-        if (!f.prepare(g_ctx.output_name[f.file].c_str())) stop_run(1);
-    if (g_run.check_sum) print_checksum();
+        if (!f.prepare(g_run, g_request.output_name[f.file].c_str())) stop_run(1);
+    if (g_run.settings.check_sum) print_checksum(g_run);
     if (!output_finish() || !replace_commit_all()) stop_run(1);
 }
 
@@ -390,8 +391,8 @@ void end_of_run() {
 // be read (a typo, a bad disk) leaves every file alone, as do option runs.
 void clean_up_failed_run() {
     for (const OutputFile& f : kOutputFiles) f.discard();
-    if (!g_ctx.object_at_stake || g_run.main_unreadable) return;
-    for (const OutputFile& f : kOutputFiles) f.remove_stale(g_ctx.output_name[f.file].c_str());
+    if (!g_request.object_at_stake || g_run.settings.main_unreadable) return;
+    for (const OutputFile& f : kOutputFiles) f.remove_stale(g_request.output_name[f.file].c_str());
 }
 
 // The settings of every output file a full run writes are checked first.
@@ -408,17 +409,18 @@ int run(int argc, const char* const* argv) {
     }
     const char* source = argv[1];
     if (argc == 2 && answer_information_word(source)) return 0;
-    g_run = RunState{};
+    g_run.settings = Settings{};
+    g_run.status_bits = StatusBits{};
     OptionChoice choice = parse_option(argc > 2 ? argv[2] : "");
-    g_ctx.option = choice.option;
-    g_ctx.option_pass = choice.pass;
-    g_run.obj_list = choice.encoded_words;
-    diag_reset();
+    g_request.option = choice.option;
+    g_request.option_pass = choice.pass;
+    g_run.settings.obj_list = choice.encoded_words;
+    diag_reset(g_run.settings);
     habits_reset();
     set_error_line_hook(hint_habit);
     arena_reset();
     file_table_reset();
-    if (g_ctx.option == kFullRun && !output_settings_valid()) return 1;
+    if (g_request.option == kFullRun && !output_settings_valid()) return 1;
     if (strlen(source) > kMaxMainNameLength) {
         print_message(Msg::kMainNameTooLong, source);
         return 1;
@@ -432,9 +434,9 @@ int run(int argc, const char* const* argv) {
         return 1;
     }
     file_table_set_identity(file_table_add(source), st.st_dev, st.st_ino);
-    if (g_ctx.option == kFullRun) {
-        for (const OutputFile& f : kOutputFiles) g_ctx.output_name[f.file] = output_file_name(source, f.extension);
-        g_ctx.object_at_stake = true;
+    if (g_request.option == kFullRun) {
+        for (const OutputFile& f : kOutputFiles) g_request.output_name[f.file] = output_file_name(source, f.extension);
+        g_request.object_at_stake = true;
     }
     run_source_pass(main_file);
     for (const PassDef& def : kPasses) run_pass(def);
@@ -455,7 +457,7 @@ std::string debug_file_name(const char* source) {
 int run_tarsel(int argc, const char* const* argv, OutputSink sink) {
     output_begin(sink);
     for (int i = 0; i < kMaxGroupLines; i++) g_record.line[i] = g_lines[i];
-    g_ctx.object_at_stake = false;
+    g_request.object_at_stake = false;
     int status;
     try {
         status = run(argc, argv);

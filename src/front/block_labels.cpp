@@ -149,7 +149,7 @@ int label_blocks(const char* const* rec) {
     }
 }
 
-void pass6_prepare() {
+void pass6_prepare(Run&) {
     clear_slots();
     reset_block_table();
 }

@@ -296,7 +296,7 @@ int carry_out_block_action(int code, const char* const* rec, bool& again, bool& 
     return 0;
 }
 
-void pass5_prepare() {
+void pass5_prepare(Run&) {
     clear_slots();
     g_block_state = kNormal;
 }

@@ -172,6 +172,6 @@ int split_compound(const char* const* rec) {
     return n;
 }
 
-void pass7_prepare() { clear_slots(); }
+void pass7_prepare(Run&) { clear_slots(); }
 
 int pass7_record(PassRecord& rec, bool&) { return write_slots_or_current(split_compound(rec.line), rec.line); }

@@ -2,17 +2,19 @@
 #pragma once
 #include "base/pass.h"
 
-void pass4_prepare();
+struct Run;
+
+void pass4_prepare(Run& run);
 int pass4_record(PassRecord& rec, bool& again);
-void pass5_prepare();
+void pass5_prepare(Run& run);
 int pass5_record(PassRecord& rec, bool& again);
 int pass5_finish();  // after the last record; returns the records written
-void pass6_prepare();
+void pass6_prepare(Run& run);
 int pass6_record(PassRecord& rec, bool& again);
 int pass6_finish();
-void pass7_prepare();
+void pass7_prepare(Run& run);
 int pass7_record(PassRecord& rec, bool& again);
-void pass8_prepare();
+void pass8_prepare(Run& run);
 int pass8_record(PassRecord& rec, bool& again);
 
 // The steps behind the pass entry points. Each takes the current record as

@@ -89,6 +89,6 @@ int split_inner_group(const char* const* rec) {
     return 2;
 }
 
-void pass8_prepare() { clear_slots(); }
+void pass8_prepare(Run&) { clear_slots(); }
 
 int pass8_record(PassRecord& rec, bool&) { return write_slots_or_current(split_inner_group(rec.line), rec.line); }

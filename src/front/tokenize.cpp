@@ -159,16 +159,16 @@ TokenResult kind_of_token(Token token, bool first_token, Scope& scope, char& kin
     }
     TokenResult operand = kind_of_operand(token, scope, kind);
     if (operand != kLetter || kind) return operand;
-    if (g_char_class[first] & kBitOperator) {
+    if (pass2_class(first) & kBitOperator) {
         kind = find_kind(kOperatorTable, token);
         if (kind) return kLetter;
     }
-    if (g_char_class[first] & kBitNameStart) {
+    if (pass2_class(first) & kBitNameStart) {
         kind = find_kind(kKeywordTable, token);
         if (!kind) kind = is_instruction_word(token, first_token) ? kKindMnemonic : kKindName;
         return kLetter;
     }
-    if ((g_char_class[first] & kBitBracket) && len == 1 && strchr("{}()", first)) {
+    if ((pass2_class(first) & kBitBracket) && len == 1 && strchr("{}()", first)) {
         kind = static_cast<char>(first);
         if (first == kKindClose) scope.clear();
         return kLetter;
@@ -218,7 +218,7 @@ bool tokenize_statement(const char* text, char* kind, char* cls) {
     return ok;
 }
 
-void pass4_prepare() { build_pass2_classes(); }
+void pass4_prepare(Run&) {}
 
 int pass4_record(PassRecord& rec, bool&) {
     static auto& kind = work_buffer<char[kLineBufferSize]>();

@@ -7,9 +7,8 @@
 #include "assemble/opcodes.h"
 #include "assemble/pseudo.h"
 #include "base/arena.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "base/text.h"
-#include "codegen/codegen.h"
 #include "forms/header.h"
 #include "forms/instruction.h"
 #include "forms/label.h"
@@ -68,6 +67,7 @@ struct IncDecSweep {
     uint32_t first_word;
     int first_address;
     bool after_skip;  // the last word line may skip the next word
+    const Run* run;   // the run being swept: its status bits and program size
 };
 
 IncDecSweep& g_sweep = work_buffer<IncDecSweep>();
@@ -315,7 +315,7 @@ bool z_dead_both(uint32_t skip, ZWalk& walk) {
     // The skip is the program's last word: both of its paths run into
     // unprogrammed words, which write Z, when memory holds two more words;
     // otherwise one goes on at address 0, and the walk gives up.
-    if (next == kPastEnd) return g_sweep.address + 1 < g_run.maxromsize;
+    if (next == kPastEnd) return g_sweep.address + 1 < g_sweep.run->settings.maxromsize;
     return z_dead_from(next, walk) && z_dead_from(word_line_after(next), walk);
 }
 
@@ -328,7 +328,8 @@ bool z_dead_from(uint32_t at, ZWalk& walk) {
             // "addlw FF") set Z. Behind the last word of memory execution
             // goes on at address 0, at the first word line when the program
             // places it there.
-            if (g_sweep.address < g_run.maxromsize || !g_sweep.first_word || g_sweep.first_address != 0) return true;
+            if (g_sweep.address < g_sweep.run->settings.maxromsize || !g_sweep.first_word || g_sweep.first_address != 0)
+                return true;
             at = g_sweep.first_word;
         }
         if (at == kNoLine) return false;
@@ -381,9 +382,10 @@ void rewrite(const Candidate& c) {
 
 }  // namespace
 
-void peephole_incdec(uint32_t start, uint32_t end) {
-    *put_operand(g_sweep.z_bit, kRegisterPrefix, static_cast<uint32_t>(g_status_bits.status_address), kOperandDigits,
-                 g_status_bits.z_bit) = 0;
+void peephole_incdec(const Run& run, uint32_t start, uint32_t end) {
+    g_sweep.run = &run;
+    *put_operand(g_sweep.z_bit, kRegisterPrefix, static_cast<uint32_t>(g_sweep.run->status_bits.status_address),
+                 kOperandDigits, g_sweep.run->status_bits.z_bit) = 0;
     g_sweep.open.open = false;
     g_sweep.candidates = 0;
     g_sweep.placed = 0;
@@ -405,7 +407,7 @@ void peephole_incdec(uint32_t start, uint32_t end) {
         }
     }
     // The rewrite stands for the chip's own Z flag only.
-    if ((g_status_bits.status_address & 0x7F) != kStatus || g_status_bits.z_bit != kZBit) return;
+    if ((g_sweep.run->status_bits.status_address & 0x7F) != kStatus || g_sweep.run->status_bits.z_bit != kZBit) return;
     for (int k = 0; k < g_sweep.candidates; k++)
         if (z_dead_after(g_sweep.candidate[k])) rewrite(g_sweep.candidate[k]);
 }

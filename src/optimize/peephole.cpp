@@ -174,7 +174,14 @@ static_assert(sizeof kRoom == kLineRoom + 2);
 
 }  // namespace
 
-void pass10_prepare() { peephole_reset(); }
+namespace {
+const Run* g_optimizing;  // the run pass 10 was handed
+}  // namespace
+
+void pass10_prepare(Run& run) {
+    g_optimizing = &run;
+    peephole_reset();
+}
 
 int pass10_record(PassRecord& rec, bool&) {
     static char out[kLineBufferSize + 16];
@@ -194,6 +201,6 @@ int pass10_record(PassRecord& rec, bool&) {
 }
 
 int pass10_finish() {
-    peephole_incdec(g_even_stream.start, g_even_stream.cursor);
+    peephole_incdec(*g_optimizing, g_even_stream.start, g_even_stream.cursor);
     return 0;
 }

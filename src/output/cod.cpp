@@ -32,6 +32,7 @@ namespace cod_file {
 // The file lies outside the work block: most of it is never touched.
 unsigned char g_file[kMaxBlocks][kBlockSize];
 int g_blocks;
+const Run* g_coded;
 
 int new_block() {
     memset(g_file[g_blocks], 0, kBlockSize);
@@ -116,7 +117,8 @@ void put_directory(const char* cod) {
     put_pascal(d + kDirProcessor, kDirProcessorSize, chip);
 }
 
-void build(const char* cod) {
+void build(const Run& run, const char* cod) {
+    g_coded = &run;
     g_blocks = 0;
     new_block();
     put_directory(cod);
@@ -177,8 +179,8 @@ bool chip_of_device_file(const char* path, char* chip, size_t cap) {
     return true;
 }
 
-bool debug_prepare(const char* name) {
-    build(name);
+bool debug_prepare(const Run& run, const char* name) {
+    build(run, name);
     size_t len = static_cast<size_t>(g_blocks) * kBlockSize;
     switch (replace_prepare(kDebugOutput, name, reinterpret_cast<const char*>(g_file), len)) {
     case kPrepared: return true;

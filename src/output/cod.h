@@ -13,7 +13,8 @@
 // The directory's notice holds the object file's cksum line
 // (output/object.h), so that a debug file beside an object file of another
 // run can be recognised.
-bool debug_prepare(const char* name);
+struct Run;
+bool debug_prepare(const Run& run, const char* name);
 void debug_discard();
 
 // SOURCE_DATE_EPOCH, when set and not empty, is the date stored in the debug

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "assemble/images.h"
 #include "assemble/labels.h"
 #include "base/file_table.h"
+#include "base/run.h"
 #include "defs/symbols.h"
 
 namespace cod_file {
@@ -61,6 +61,9 @@ constexpr int kMaxBlocks = 1 + kProgramWords / kWordsPerBlock + 2 +
                            (kMaxIncludeFiles + 1 + kNameSlots - 1) / kNameSlots +
                            (kProgramWords + kLineEntries - 1) / kLineEntries + 1 + (kMaxSymbolEntries + 2) / 3;
 static_assert(3 * (1 + kMaxSymbolName + kSymbolOverhead) < kBlockSize);
+
+// The run the file is built from.
+extern const Run* g_coded;
 
 // The file, built in memory and written with one call; g_blocks are in use.
 extern unsigned char g_file[kMaxBlocks][kBlockSize];

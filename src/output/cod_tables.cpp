@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "assemble/images.h"
 #include "assemble/labels.h"
 #include "base/file_table.h"
 #include "base/output.h"
@@ -27,11 +26,11 @@ namespace {
 
 // The image entry at a word address, null where none is.
 const ImageEntry* entry_at(int address) {
-    if (address < program_words()) return &g_program_image[address];
+    if (address < program_words(*g_coded)) return &g_coded->images.program[address];
     if (address >= kConfigAddress && address < kConfigAddress + kConfigWords)
-        return &g_config_image[address - kConfigAddress];
+        return &g_coded->images.config[address - kConfigAddress];
     if (address >= kEepromAddress && address < kEepromAddress + kEepromBytes)
-        return &g_eeprom_image[address - kEepromAddress];
+        return &g_coded->images.eeprom[address - kEepromAddress];
     return nullptr;
 }
 
@@ -83,7 +82,7 @@ void merge_ranges() {
 
 void find_ranges() {
     g_range_count = 0;
-    add_runs(0, program_words());
+    add_runs(0, program_words(*g_coded));
     add_runs(kConfigAddress, kConfigAddress + kConfigWords);
     add_runs(kEepromAddress, kEepromAddress + kEepromBytes);
     merge_ranges();
@@ -190,16 +189,16 @@ void put_file_names(const char* cod) {
 // One entry per program word: the file and line it came from.
 void put_lines() {
     int first = 0, block = 0, n = 0;
-    for (int a = 0; a < program_words(); a++) {
-        if (!g_program_image[a].used || g_placed[a].pos.line > 0xFFFF) continue;
+    for (int a = 0; a < program_words(*g_coded); a++) {
+        if (!g_coded->images.program[a].used || g_coded->images.placed[a].pos.line > 0xFFFF) continue;
         if (n % kLineEntries == 0) {
             block = new_block();
             if (!first) first = block;
         }
         unsigned char* p = g_file[block] + kLineEntrySize * (n % kLineEntries);
-        p[0] = static_cast<unsigned char>(g_placed[a].pos.file);
+        p[0] = static_cast<unsigned char>(g_coded->images.placed[a].pos.file);
         p[1] = kLineFlags;
-        put_u16(p + 2, g_placed[a].pos.line);
+        put_u16(p + 2, g_coded->images.placed[a].pos.line);
         put_u16(p + 4, a);
         n++;
     }
@@ -290,7 +289,7 @@ void put_symbols(const char* cod) {
     for (int k = 0; k < label_count(); k++) {
         LabelRecord r = label_at(k);
         // A label with no instruction at its address cannot be a breakpoint.
-        if (r.kind == kLabelNomal && r.address < program_words() && g_program_image[r.address].used)
+        if (r.kind == kLabelNomal && r.address < program_words(*g_coded) && g_coded->images.program[r.address].used)
             put_symbol(cod, r.name, kTypeAddress, static_cast<uint32_t>(r.address));
     }
     for (int k = 0; k < symbol_count(); k++) {

@@ -7,12 +7,11 @@
 
 #include <cstring>
 
-#include "assemble/images.h"
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/digits.h"
 #include "base/output.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "output/replace.h"
 
 namespace {
@@ -80,14 +79,15 @@ void write_range(ObjectSink& sink, const ImageEntry* image, int size, int base) 
     if (start >= 0) write_record(sink, image, start, size - start, base);
 }
 
-void write_all(ObjectSink& sink) {
-    write_range(sink, g_program_image, program_words(), 0);
-    if (g_run.config_end) {
-        write_range(sink, g_config_image, kConfigWords, 0x4000);
-        write_range(sink, g_eeprom_image, kEepromBytes, 0x4200);
+void write_all(ObjectSink& sink, const Run& run) {
+    const Images& im = run.images;
+    write_range(sink, im.program, program_words(run), 0);
+    if (run.settings.config_end) {
+        write_range(sink, im.config, kConfigWords, 0x4000);
+        write_range(sink, im.eeprom, kEepromBytes, 0x4200);
     } else {
-        write_range(sink, g_eeprom_image, kEepromBytes, 0x4200);
-        write_range(sink, g_config_image, kConfigWords, 0x4000);
+        write_range(sink, im.eeprom, kEepromBytes, 0x4200);
+        write_range(sink, im.config, kConfigWords, 0x4000);
     }
     static const char kEnd[] = ":00000001FF\n";
     put_record_line(sink, kEnd, sizeof kEnd - 1);
@@ -128,11 +128,9 @@ uint32_t posix_cksum(const char* data, size_t len) {
     return ~crc;
 }
 
-namespace {}  // namespace
-
-bool object_prepare(const char* name) {
+bool object_prepare(const Run& run, const char* name) {
     ObjectSink sink{true, 0};
-    write_all(sink);
+    write_all(sink, run);
     const char* slash = strrchr(name, '/');
     g_identity = {posix_cksum(g_file_buffer, sink.len), sink.len, slash ? slash + 1 : name};
     switch (replace_prepare(kObjectOutput, name, g_file_buffer, sink.len)) {
@@ -151,17 +149,18 @@ void object_remove_stale(const char* name) {
     replace_remove_stale(name, looks_like_object, "the old object file stays");
 }
 
-bool write_object(bool to_file, const char* name) {
-    if (to_file) return object_prepare(name) && replace_commit_all();
+bool write_object(const Run& run, bool to_file, const char* name) {
+    if (to_file) return object_prepare(run, name) && replace_commit_all();
     ObjectSink sink{false, 0};
-    write_all(sink);
+    write_all(sink, run);
     return true;
 }
 
-void print_checksum() {
+void print_checksum(const Run& run) {
+    const Images& im = run.images;
     long sum = 0;
-    for (int k = 0; k < program_words(); k++) sum += g_program_image[k].used ? g_program_image[k].value : 0x3FFF;
-    const ImageEntry& config = g_config_image[7];
+    for (int k = 0; k < program_words(run); k++) sum += im.program[k].used ? im.program[k].value : 0x3FFF;
+    const ImageEntry& config = im.config[7];
     sum += config.used ? config.value : 0x3FFF;
     out_printf("Check Sum = %04lX\n", sum);
 }

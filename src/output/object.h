@@ -7,7 +7,8 @@
 // Writes the object records to the named file (to_file) or to standard output:
 // object_prepare and replace_commit_all (output/replace.h) in one. Returns false when the file cannot
 // be written (after printing why).
-bool write_object(bool to_file, const char* name);
+struct Run;
+bool write_object(const Run& run, bool to_file, const char* name);
 
 // The object file of a full run, in steps, so that a run that fails at its
 // very end leaves no new file behind. object_prepare builds the records and
@@ -16,7 +17,7 @@ bool write_object(bool to_file, const char* name);
 // plain file is written at once, in place). It refuses a name that is one of
 // the run's source files. replace_commit_all renames the temporary file over
 // the old one; object_discard removes it. False returns come after a message.
-bool object_prepare(const char* name);
+bool object_prepare(const Run& run, const char* name);
 void object_discard();
 
 // What tells the object file object_prepare built: its POSIX cksum CRC, its
@@ -36,4 +37,4 @@ uint32_t posix_cksum(const char* data, size_t len);
 // and is none of the run's source files.
 void object_remove_stale(const char* name);
 
-void print_checksum();
+void print_checksum(const Run& run);

@@ -5,62 +5,6 @@
 
 #include "base/diag.h"
 
-uint8_t g_char_class[256];
-
-namespace {
-
-void set_class(const char* chars, uint8_t cls) {
-    for (const char* p = chars; *p; p++) g_char_class[static_cast<unsigned char>(*p)] = cls;
-}
-
-void set_range(int from, int to, uint8_t cls) {
-    for (int c = from; c <= to; c++) g_char_class[c] = cls;
-}
-
-void or_class(const char* chars, uint8_t bits) {
-    for (const char* p = chars; *p; p++) g_char_class[static_cast<unsigned char>(*p)] |= bits;
-}
-
-void or_range(int from, int to, uint8_t bits) {
-    for (int c = from; c <= to; c++) g_char_class[c] |= bits;
-}
-
-const char kOperatorChars[] = "!%&*+-<=>^~|";
-const char kBracketChars[] = "()[]{}";
-
-}  // namespace
-
-void build_pass1_classes() {
-    memset(g_char_class, kClsIllegal, sizeof g_char_class);
-    set_class("'\"", kClsQuote);
-    set_class(kOperatorChars, kClsOperator);
-    set_class(kBracketChars, kClsBracket);
-    set_class("\t ,", kClsBlank);
-    set_class(":", kClsColon);
-    set_class("#", kClsHash);
-    set_class("$./?\\_@", kClsWord);
-    set_range('0', '9', kClsWord);
-    set_range('A', 'Z', kClsWord);
-    set_range('a', 'z', kClsWord);
-    set_range(0x80, 0xFF, kClsWord);
-}
-
-void build_pass2_classes() {
-    memset(g_char_class, 0, sizeof g_char_class);
-    or_class("#/:?\\_@", kBitNameStart);
-    or_range('G', 'Z', kBitNameStart);
-    or_range('g', 'z', kBitNameStart);
-    or_range(0x80, 0xFF, kBitNameStart);
-    or_range('0', '9', kBitHexDigit | kBitDecimal | kBitNameStart);
-    or_range('A', 'F', kBitHexDigit | kBitNameStart);
-    or_range('a', 'f', kBitHexDigit | kBitNameStart);
-    or_class("01", kBitBinDigit);
-    or_class(".", kBitDecimal | kBitNameStart);
-    or_class("$", kBitDecimal);
-    or_class(kOperatorChars, kBitOperator);
-    or_class(kBracketChars, kBitBracket);
-}
-
 int escape_value(unsigned char letter) {
     static const struct {
         char letter;
@@ -103,7 +47,7 @@ bool fail(PlainMessage m) {
     return false;
 }
 
-inline uint8_t cls(unsigned char c) { return g_char_class[c]; }
+inline uint8_t cls(unsigned char c) { return pass1_class(c); }
 
 // A character literal at s[i] == '\''; moves i onto the closing quote.
 bool char_literal(const unsigned char* s, size_t& i, Out& out) {

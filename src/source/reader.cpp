@@ -15,7 +15,7 @@
 #include "base/line_marks.h"
 #include "base/output.h"
 #include "base/pass.h"
-#include "base/run_state.h"
+#include "base/run.h"
 #include "base/text.h"
 #include "forms/header.h"
 #include "source/charcheck.h"
@@ -275,7 +275,8 @@ struct Pass1State {
     int records;
     char line[kLineBufferSize];
     char normalized[kNormalizedSize];
-    LineReader reader;  // the include file being read
+    LineReader reader;   // the include file being read
+    Settings* settings;  // the run's: #WAR_LEVEL, a main file that could not be read
 };
 
 Pass1State& g_p1 = work_buffer<Pass1State>();
@@ -341,7 +342,7 @@ void check_read(const LineReader& r, int file) {
     if (!r.error) return;
     const char* name = source_file_name(file);
     if (file == 0) {
-        g_run.main_unreadable = true;
+        g_p1.settings->main_unreadable = true;
         print_message(Msg::kFileUnreadable, name);
     } else {
         print_message(Msg::kIncludeUnreadable, name);
@@ -402,7 +403,8 @@ void expand_include(const char* name, SourcePos at) {
 
 }  // namespace
 
-int run_pass1(FILE* main_file) {
+int run_pass1(Run& run, FILE* main_file) {
+    g_p1.settings = &run.settings;
     line_marks_reset();
     g_p1.comment_mode = false;
     g_p1.include_count = 0;
@@ -428,7 +430,7 @@ int run_pass1(FILE* main_file) {
         if (c == '/' || c == ';' || c == '%') continue;
         if (c == '#') {
             Word w2 = word_from(w1.p + w1.n);
-            if (word_is(w1, "#WAR_LEVEL") && w2.n == 1 && w2.p[0] == '1') g_run.war_level = true;
+            if (word_is(w1, "#WAR_LEVEL") && w2.n == 1 && w2.p[0] == '1') g_p1.settings->war_level = true;
             if (word_is(w1, "#INCLUDE")) {
                 char name[kLineBufferSize];  // the line is shorter than its buffer
                 memcpy(name, w2.p, w2.n);

@@ -8,7 +8,8 @@
 #include "base/diag.h"
 
 // Runs pass 1 over the opened main file; returns the number of records written.
-int run_pass1(FILE* main_file);
+struct Run;
+int run_pass1(Run& run, FILE* main_file);
 
 // Reads lines the way pass 1 does: at most 1023 bytes up to and including the
 // line feed, CR LF read as a line feed, a last line without a line feed given one.

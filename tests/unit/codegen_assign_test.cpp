@@ -16,6 +16,7 @@
 #include "forms/letters.h"
 #include "forms/record.h"
 #include "pic_lines.h"
+#include "test_run.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ struct Result {
 Result translate(const char* kind, const char* tokens, const char* classes = nullptr) {
     set_current_pass_for_test(9);
     stream_reset(g_odd_stream);
-    g_status_bits = StatusBits{3, 2, 0, 5};
+    test_run().status_bits = StatusBits{3, 2, 0, 5, kNoStatusBit};
+    g_generating = &test_run();
     clear_record_diagnostics();
     std::string text, cls;
     int count = 0;

@@ -12,6 +12,7 @@
 #include "forms/letters.h"
 #include "forms/record.h"
 #include "pic_lines.h"
+#include "test_run.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ struct Case {
 class Conditions : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_status_bits = StatusBits{3, 2, 0, 5};
-        codegen_reset();
+        test_run().status_bits = StatusBits{3, 2, 0, 5, kNoStatusBit};
+        codegen_reset(test_run());
     }
     void check(const Case* cases, size_t count) {
         for (size_t i = 0; i < count; i++) {

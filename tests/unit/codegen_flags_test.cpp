@@ -6,6 +6,7 @@
 #include "base/arena.h"
 #include "base/pass.h"
 #include "codegen/codegen.h"
+#include "test_run.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(Flags, NoteFlagsOnlySets) {
 }
 
 TEST(Flags, KeptStatementByStatement) {
-    codegen_reset();
+    codegen_reset(test_run());
     EXPECT_EQ(flags(), "___");
     translate("O0Y\n", "ODD\n", " 3\taddwf\t%0020\t#0\n");
     EXPECT_EQ(flags(), "ZC_");

@@ -9,11 +9,11 @@
 #include "base/bank_map.h"
 #include "base/output.h"
 #include "base/pass.h"
-#include "base/run_state.h"
 #include "codegen/codegen.h"
 #include "cp932_text.h"
 #include "defs/symbols.h"
 #include "diag_helpers.h"
+#include "test_run.h"
 
 namespace {
 
@@ -31,7 +31,12 @@ void describe(const Chip& chip) {
     for (int bank = 0; bank < chip.map_banks; bank++) bank_map_join(0x03, 0x03 + bank * 0x80);
     clear_symbols();
     if (chip.rp1) add_symbol(6, 3, "STATUS.RP1");
-    g_run.maxromsize = chip.maxromsize;
+    test_run().settings.maxromsize = chip.maxromsize;
+    // Pass 9 looks the status bits up as it starts (STATUS.RP1 among them;
+    // the others are not defined here, which no banksel line needs).
+    StatusBitFault fault;
+    setup_status_bits(test_run().status_bits, fault);
+    g_generating = &test_run();
 }
 
 char g_buf[4][kLineBufferSize];
@@ -98,7 +103,7 @@ const Case kCases[] = {
 }  // namespace
 
 TEST(Pass9, PseudoInstructionLines) {
-    RunState saved = g_run;
+    Settings saved = test_run().settings;
     for (const Case& c : kCases) {
         describe(c.chip);
         std::string out = run_line(strstr(c.text, "%") ? "O0\n" : "Of\n", c.text);
@@ -115,5 +120,5 @@ TEST(Pass9, PseudoInstructionLines) {
     }
     bank_map_reset();
     clear_symbols();
-    g_run = saved;
+    test_run().settings = saved;
 }

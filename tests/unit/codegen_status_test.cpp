@@ -9,6 +9,7 @@
 #include "codegen/codegen.h"
 #include "cp932_text.h"
 #include "defs/symbols.h"
+#include "test_run.h"
 
 namespace {
 
@@ -38,22 +39,37 @@ TEST(StatusBits, FromTheBitDefinitions) {
     define(2, true);
     clear_record_diagnostics();
     StatusBitFault fault;
-    EXPECT_TRUE(setup_status_bits(fault));
-    EXPECT_EQ(g_status_bits.status_address, 3);
-    EXPECT_EQ(g_status_bits.z_bit, 2);
-    EXPECT_EQ(g_status_bits.c_bit, 0);
-    EXPECT_EQ(g_status_bits.rp0_bit, 5);
+    EXPECT_TRUE(setup_status_bits(test_run().status_bits, fault));
+    EXPECT_EQ(test_run().status_bits.status_address, 3);
+    EXPECT_EQ(test_run().status_bits.z_bit, 2);
+    EXPECT_EQ(test_run().status_bits.c_bit, 0);
+    EXPECT_EQ(test_run().status_bits.rp0_bit, 5);
+    EXPECT_EQ(test_run().status_bits.rp1_bit, kNoStatusBit);
     EXPECT_EQ(record_diagnostic_count(), 0);
+}
+
+// STATUS.RP1 is taken where the program names it as a bit, and only then;
+// its absence is no fault (a chip of two banks has none).
+TEST(StatusBits, Rp1WhereNamedAsABit) {
+    StatusBitFault fault;
+    define(2, true);
+    add_symbol(6, 3, "STATUS.RP1");
+    EXPECT_TRUE(setup_status_bits(test_run().status_bits, fault));
+    EXPECT_EQ(test_run().status_bits.rp1_bit, 6);
+    define(2, true);
+    add_symbol(kSymbolDef, 3, "STATUS.RP1");  // a register, not a bit
+    EXPECT_TRUE(setup_status_bits(test_run().status_bits, fault));
+    EXPECT_EQ(test_run().status_bits.rp1_bit, kNoStatusBit);
 }
 
 TEST(StatusBits, Failures) {
     define(2, false);
     StatusBitFault fault;
-    EXPECT_FALSE(setup_status_bits(fault));
+    EXPECT_FALSE(setup_status_bits(test_run().status_bits, fault));
     EXPECT_EQ(fault.message.id, Msg::kStatusBitUndefined);
     EXPECT_STREQ(fault.name, "STATUS.RP0");
     define(255, true);
-    EXPECT_FALSE(setup_status_bits(fault));
+    EXPECT_FALSE(setup_status_bits(test_run().status_bits, fault));
     EXPECT_EQ(fault.message.id, Msg::kStatusBitNotBit);
     EXPECT_STREQ(fault.name, "STATUS.ZERO");
     EXPECT_EQ(record_diagnostic_count(), 0);  // pass 9 reports it
@@ -66,7 +82,7 @@ TEST(StatusBits, FailureReportedOnItsOwn) {
     set_current_pass_for_test(9);
     stream_reset(g_odd_stream);
     clear_record_diagnostics();
-    pass9_prepare();
+    pass9_prepare(test_run());
     EXPECT_EQ(record_diagnostic_count(), 0);
     bool again = false;
     PassRecord rec = record("  0\tV\n", "V\n", " 1\tdo\n");  // dropped: no report yet

@@ -7,6 +7,7 @@
 
 #include "codegen/codegen.h"
 #include "codegen/shape_template.h"
+#include "test_run.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ const char* const kKind = "01BYB5B6";
 class Templates : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_status_bits = StatusBits{3, 2, 0, 5};
+        test_run().status_bits = StatusBits{3, 2, 0, 5, kNoStatusBit};
+        g_generating = &test_run();
         const char* words[] = {"%0020", "%0021", "%0025.1", "#1234", "%0026.2", "%00000030", "%0027.3", "%00000040"};
         static_assert(sizeof words / sizeof words[0] == kWordSlots);
         for (int i = 0; i < kWordSlots; i++) strcpy(g_word[i], words[i]);

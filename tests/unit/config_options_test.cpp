@@ -7,6 +7,7 @@
 #include "defs/config_options.h"
 #include "defs/defs.h"
 #include "diag_helpers.h"
+#include "test_run.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const char* const kDevice[] = {
 std::string pass2(const char* line) {
     static char out[1024];
     clear_record_diagnostics();
-    process_directive(line, out);
+    process_directive(line, out, test_run().settings);
     std::string error = record_error();
     return error.empty() ? std::string(out) : error;
 }
@@ -48,7 +49,7 @@ std::string message(PlainMessage m) {
 }
 
 void load_device() {
-    pass2_prepare();
+    pass2_prepare(test_run());
     for (const char* line : kDevice) ASSERT_EQ(pass2(line), " 0\n") << line;
 }
 
@@ -97,13 +98,13 @@ TEST(ConfigNames, WordFromNames) {
 }
 
 TEST(ConfigNames, WithoutOptionsTheCountIsWrong) {
-    pass2_prepare();
+    pass2_prepare(test_run());
     EXPECT_EQ(pass2("#cnf 2007 _XT_OSC & _WDT_OFF\n"), message(Msg::kCnfCount));
     EXPECT_EQ(pass2("#cnf 2007 _XT_OSC\n"), " 3\t#cnf\t2007\t_XT_OSC\n");
 }
 
 TEST(ConfigNames, OptionLines) {
-    pass2_prepare();
+    pass2_prepare(test_run());
     struct Case {
         const char* line;
         std::string expect;
@@ -133,13 +134,13 @@ TEST(ConfigNames, OptionLines) {
     EXPECT_EQ(o->mask, 0x0003);
     EXPECT_EQ(o->value, 0x3FFD);
     // Pass 2 starts with an empty table.
-    pass2_prepare();
+    pass2_prepare(test_run());
     EXPECT_EQ(config_option_count(), 0);
     EXPECT_EQ(find_config_option("_XT_OSC"), nullptr);
 }
 
 TEST(ConfigNames, FullTable) {
-    pass2_prepare();
+    pass2_prepare(test_run());
     char line[64];
     for (int k = 0; k < kMaxConfigOptions; k++) {
         snprintf(line, sizeof line, "#CNF_OPTION 2007 0001 _O%d 3FFE\n", k);

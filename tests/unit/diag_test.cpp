@@ -6,8 +6,8 @@
 #include "base/diag.h"
 #include "base/file_table.h"
 #include "base/output.h"
-#include "base/run_state.h"
 #include "cp932_text.h"
+#include "test_run.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ struct Printed {
 
 // A fresh run: the main file "m.src", no errors counted yet.
 void fresh_run(bool war_level) {
-    g_run = RunState{};
-    g_run.war_level = war_level;
-    diag_reset();
+    test_run().settings = Settings{};
+    test_run().settings.war_level = war_level;
+    diag_reset(test_run().settings);
     file_table_reset();
     file_table_add("m.src");
 }

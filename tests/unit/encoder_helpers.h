@@ -8,10 +8,10 @@
 #include "base/arena.h"
 #include "base/diag.h"
 #include "base/output.h"
-#include "base/run_state.h"
 #include "cp932_text.h"
 #include "defs/defs.h"
 #include "forms/instruction.h"
+#include "test_run.h"
 
 // Collects what a run prints.
 struct Captured {
@@ -49,7 +49,7 @@ struct GroupBuffers {
 // list); the result is every ResultLine in order.
 inline std::vector<std::string> assemble(const std::vector<Group>& groups,
                                          std::vector<std::string>* first_reading = nullptr) {
-    pass11_prepare();
+    pass11_prepare(test_run());
     clear_record_diagnostics();
     for (const Group& g : groups) {
         GroupBuffers b(g);
@@ -70,6 +70,6 @@ inline std::vector<std::string> assemble(const std::vector<Group>& groups,
 }
 
 inline void default_settings() {
-    g_run = RunState{};
-    settings_default();
+    test_run().settings = Settings{};
+    settings_default(test_run().settings);
 }

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "assemble/images.h"
 #include "assemble/opcodes.h"
 #include "base/diag.h"
 #include "diag_helpers.h"
 #include "encoder_helpers.h"
+#include "test_run.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ TEST(Pass11Encoder, Words) {
         auto r = assemble({{c.line}});
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0], std::string("0000 ") + c.line + kPad) << c.line;
-        EXPECT_TRUE(g_program_image[0].used) << c.line;
-        EXPECT_EQ(g_program_image[0].value, c.word) << c.line;
+        EXPECT_TRUE(test_run().images.program[0].used) << c.line;
+        EXPECT_EQ(test_run().images.program[0].value, c.word) << c.line;
         EXPECT_EQ(assembler_address_pointer(), 1) << c.line;
     }
 }
@@ -90,7 +90,7 @@ struct PlacedCase {
 
 TEST(Pass11Encoder, PlacedWords) {
     default_settings();
-    g_run.maxromsize = 0x1000;
+    test_run().settings.maxromsize = 0x1000;
     const PlacedCase cases[] = {
         {"movwf %0188", kMovwf, 0x188, kNoOperandValue, -1},   {"bsf %01FF.7", kBsf, 0x1FF, kNoOperandValue, 7},
         {"btfss %0103 #2", kBtfss, 0x103, kNoOperandValue, 2}, {"addwf %0082 #0", kAddwf, 0x82, kNoOperandValue, 0},
@@ -99,22 +99,22 @@ TEST(Pass11Encoder, PlacedWords) {
     };
     for (const PlacedCase& c : cases) {
         assemble({{c.line}});
-        const PlacedWord& p = g_placed[0];
+        const PlacedWord& p = test_run().images.placed[0];
         EXPECT_EQ(p.op, c.op) << c.line;
         EXPECT_EQ(p.reg, c.reg) << c.line;
         EXPECT_EQ(p.value, c.value) << c.line;
         EXPECT_EQ(p.bit, c.bit) << c.line;
-        EXPECT_EQ(g_placed[1].op, kNotPlaced) << c.line;
+        EXPECT_EQ(test_run().images.placed[1].op, kNotPlaced) << c.line;
     }
     // A jump keeps its whole target: the word holds only the low eleven bits.
     assemble({{"call far", "goto far", "#org %0812", "#lbl far", "nop"}});
-    EXPECT_EQ(g_placed[0].op, kCall);
-    EXPECT_EQ(g_placed[0].value, 0x812);
-    EXPECT_EQ(g_program_image[0].value, 0x2012);
-    EXPECT_EQ(g_placed[1].op, kGoto);
-    EXPECT_EQ(g_placed[1].value, 0x812);
-    EXPECT_EQ(g_placed[2].op, kNotPlaced);
-    EXPECT_EQ(g_placed[0x812].op, kNop);
+    EXPECT_EQ(test_run().images.placed[0].op, kCall);
+    EXPECT_EQ(test_run().images.placed[0].value, 0x812);
+    EXPECT_EQ(test_run().images.program[0].value, 0x2012);
+    EXPECT_EQ(test_run().images.placed[1].op, kGoto);
+    EXPECT_EQ(test_run().images.placed[1].value, 0x812);
+    EXPECT_EQ(test_run().images.placed[2].op, kNotPlaced);
+    EXPECT_EQ(test_run().images.placed[0x812].op, kNop);
 }
 
 struct MessageCase {
@@ -190,9 +190,9 @@ TEST(Pass11Encoder, Jumps) {
                                        // beyond the last address: the pointer stays, so the next word is 7
                                        cp932(":最終アドレスより後のアドレスに分岐しています\n"), "0007 GOTO #0000\n"};
     EXPECT_EQ(r, expect);
-    EXPECT_EQ(g_program_image[3].value, 0x2805);
-    EXPECT_EQ(g_program_image[1].value, 0x2800);
-    EXPECT_EQ(g_program_image[2].value, 0x2003);
+    EXPECT_EQ(test_run().images.program[3].value, 0x2805);
+    EXPECT_EQ(test_run().images.program[1].value, 0x2800);
+    EXPECT_EQ(test_run().images.program[2].value, 0x2003);
     EXPECT_EQ(assembler_address_pointer(), 8);
     // A marker line of another group is not passed over.
     r = assemble({{"goto +2", "nop"}, {"-----------", "nop"}});
@@ -315,22 +315,22 @@ TEST(Pass11Encoder, DataConfigPrint) {
     };
     EXPECT_EQ(r, expect);
     EXPECT_EQ(out.take(), "#lbl top = 0x0000 \n");
-    EXPECT_TRUE(g_eeprom_image[0x10].used);
-    EXPECT_EQ(g_eeprom_image[0x10].value, 0x5A);
-    EXPECT_FALSE(g_eeprom_image[0x11].used);
-    EXPECT_TRUE(g_config_image[7].used);
-    EXPECT_EQ(g_config_image[7].value, 0x3FFF);
-    EXPECT_FALSE(g_config_image[8].used);
+    EXPECT_TRUE(test_run().images.eeprom[0x10].used);
+    EXPECT_EQ(test_run().images.eeprom[0x10].value, 0x5A);
+    EXPECT_FALSE(test_run().images.eeprom[0x11].used);
+    EXPECT_TRUE(test_run().images.config[7].used);
+    EXPECT_EQ(test_run().images.config[7].value, 0x3FFF);
+    EXPECT_FALSE(test_run().images.config[8].used);
 }
 
 TEST(Pass11Encoder, ObjListWords) {
     default_settings();
-    g_run.obj_list = true;
+    test_run().settings.obj_list = true;
     auto r = assemble({{"#lbl top", "movlw #0041", "goto top", "bsf %0200.1"}});
     EXPECT_EQ(r[1], std::string("0000 3041 movlw #0041") + kPad);
     EXPECT_EQ(r[2], "0001 2800 goto #0000\n");
     EXPECT_EQ(r[3], cp932(":レジスタ・アドレスが不正です\n"));
-    g_run.obj_list = false;
+    test_run().settings.obj_list = false;
 }
 
 // What does not fit its 80-byte slot is refused, and nothing is stored
@@ -345,7 +345,7 @@ TEST(Pass11Encoder, LimitsLeftToUs) {
     auto m = assemble({{"goto " + long_label}});
     EXPECT_EQ(m[0], cp932(":この行は長すぎて処理できません\n"));
 
-    g_run.maxromsize = 4096;
+    test_run().settings.maxromsize = 4096;
     r = assemble({{"#org %0FFF", "nop", "nop"}});
     EXPECT_EQ(r[1], std::string("0FFF nop") + kPad);
     EXPECT_EQ(r[2], cp932(":アドレスが 4096 語を超えたので、命令を格納できません\n"));
@@ -364,7 +364,7 @@ TEST(Pass11Encoder, BranchBeyondMaxromsize) {
 // the order of the lines, and writes them into the stream as well.
 TEST(Pass11Record, ReportsTheMessagesOfItsLines) {
     default_settings();
-    pass11_prepare();
+    pass11_prepare(test_run());
     pass11_encode_prepare();
     set_current_pass_for_test(11);
     stream_reset(g_odd_stream);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "front_harness.h"
+#include "test_run.h"
 
 using namespace front_test;
 
@@ -100,7 +101,7 @@ TEST(Pass5, ExhaustedInputAlwaysEnds) {
     char lines[4][kLineBufferSize];
     char* rec[4] = {lines[0], lines[1], lines[2], lines[3]};
     for (BlockState state : {kNormal, kAwaitOpenBrace, kAfterClose, kAfterCloseElse, kAfterCloseWhile}) {
-        pass5_prepare();
+        pass5_prepare(test_run());
         for (int i = 0; i < 2; i++) {
             put_record_header(lines[kHeader], SourcePos{0, i + 1});
             snprintf(lines[kKindLine], kLineBufferSize, "%s\n", kinds[i + 1][0]);

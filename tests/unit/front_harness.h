@@ -15,6 +15,7 @@
 #include "forms/record.h"
 #include "front/front.h"
 #include "front/records.h"
+#include "test_run.h"
 
 namespace front_test {
 
@@ -58,11 +59,11 @@ inline PassResult run_front_pass(int pass, const RawRecords& in) {
         clear_record_diagnostics();
     };
     switch (pass) {
-    case 4: pass4_prepare(); break;
-    case 5: pass5_prepare(); break;
-    case 6: pass6_prepare(); break;
-    case 7: pass7_prepare(); break;
-    case 8: pass8_prepare(); break;
+    case 4: pass4_prepare(test_run()); break;
+    case 5: pass5_prepare(test_run()); break;
+    case 6: pass6_prepare(test_run()); break;
+    case 7: pass7_prepare(test_run()); break;
+    case 8: pass8_prepare(test_run()); break;
     }
     int written = 0;
     PassRecord rec{};

@@ -2,6 +2,7 @@
 
 #include "forms/letters.h"
 #include "front_harness.h"
+#include "test_run.h"
 
 using namespace front_test;
 
@@ -49,7 +50,7 @@ TEST(TokenizeStatement, KindAndClassLines) {
         {"if ( %0020 == #0005 {", "", "", ":( と ) の数が合いません\n"},
         {") %0020 (", ")0(", ")D(", nullptr},
     };
-    pass4_prepare();
+    pass4_prepare(test_run());
     for (const TokCase& c : cases) {
         RawRecords in = pass3_records({c.tokens});
         char kind[kLineBufferSize], cls[kLineBufferSize];
@@ -68,7 +69,7 @@ TEST(TokenizeStatement, KindAndClassLines) {
 }
 
 TEST(TokenizeStatement, EmptyTokenListGivesEmptyLines) {
-    pass4_prepare();
+    pass4_prepare(test_run());
     char kind[kLineBufferSize], cls[kLineBufferSize];
     EXPECT_TRUE(tokenize_statement(" 0\n", kind, cls));
     EXPECT_STREQ(kind, "\n");

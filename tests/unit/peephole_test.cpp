@@ -6,10 +6,10 @@
 
 #include "base/arena.h"
 #include "base/pass.h"
-#include "base/run_state.h"
 #include "codegen/codegen.h"
 #include "forms/header.h"
 #include "optimize/optimize.h"
+#include "test_run.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ using Group = std::vector<std::string>;
 // memory of rom_words words) and returns the even stream, one line per
 // entry, without the ten blanks of room and the line feed.
 std::vector<std::string> run_pass10(const std::vector<Group>& groups, int rom_words = 1024) {
-    g_status_bits = StatusBits{3, 2, 0, 5};
-    g_run.maxromsize = rom_words;
+    test_run().status_bits = StatusBits{3, 2, 0, 5, kNoStatusBit};
+    test_run().settings.maxromsize = rom_words;
     set_current_pass_for_test(10);
     stream_reset(g_even_stream);
-    pass10_prepare();
+    pass10_prepare(test_run());
     int n = 0;
     for (const Group& g : groups) {
         PassRecord rec{};

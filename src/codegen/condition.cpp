@@ -216,7 +216,7 @@ bool class_line_is(const Condition& c, const char* middle) {
 }
 
 // The template for the frame's jump sense, written for the statement.
-int write_test(const Condition& c, Template if_while, Template do_end) {
+int write_test(const Condition& c, const Template& if_while, const Template& do_end) {
     return write_template(c.frame->jump_when_true ? do_end : if_while, c.in);
 }
 
@@ -272,7 +272,7 @@ int sixteen_bit(Condition& c) {
         const WideTailRow* tail = find_letter(kSixteenBitTails, row.mirror ? mirror_comparison(c.letter) : c.letter);
         if (!tail) break;
         const WidePair& test = c.frame->jump_when_true ? tail->do_end : tail->if_while;
-        return write_templates({row.compare.high, test.high, row.compare.low, test.low}, c.in);
+        return write_templates({&row.compare.high, &test.high, &row.compare.low, &test.low}, c.in);
     }
     return unrecognised_statement();
 }

@@ -3,7 +3,6 @@
 // against the rows of a shape table.
 #include "codegen/shape_template.h"
 
-#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -26,15 +25,6 @@ const OperatorRow kOperators[] = {
     {'p', '+', "addwf", "addlw"}, {'m', '-', "subwf", "sublw"}, {'a', '&', "andwf", "andlw"},
     {'o', '|', "iorwf", "iorlw"}, {'x', '^', "xorwf", "xorlw"},
 };
-
-constexpr size_t kItemSize = 96;
-
-bool starts_with(Word w, const char* prefix) {
-    size_t n = strlen(prefix);
-    return w.length >= n && memcmp(w.text, prefix, n) == 0;
-}
-
-Word rest_after(Word w, size_t n) { return Word{w.text + n, w.length - n}; }
 
 // The slot of the first kind letter `letter`, or -1.
 int slot_of(const char* kind, char letter) {
@@ -99,204 +89,96 @@ void add_rp0(LineText& line, char, const ShapeInput&) { add_status(line, g_gener
 
 void add_label(LineText& line, char, const ShapeInput& in) { add_string(line, in.label ? in.label : "?"); }
 
-// '#' in a name stands for the one digit it holds.
-struct OperandName {
-    const char* name;
-    void (*add)(LineText& line, char digit, const ShapeInput& in);
-};
-
-constexpr OperandName kOperandNames[] = {
-    {"r#", add_register},
-    {"i#.lo", add_wide_low},
-    {"i#.hi", add_wide_high},
-    {"b#", add_bit},
-    {"k", add_literal},
-    {"lo(k)", add_literal_low},
-    {"hi(k)", add_literal_high},
-    {"S", add_status_register},
-    {"S.Z", add_z},
-    {"S.C", add_c},
-    {"S.RP0", add_rp0},
-    {"L", add_label},
-};
-
-// For each first character, a bit for each name that begins with it: most
-// operand words (#0, #1, +3) begin with no name and are copied at once.
-struct NameIndex {
-    unsigned short rows[128];
-    constexpr NameIndex() : rows() {
-        for (size_t i = 0; i < std::size(kOperandNames); i++)
-            rows[static_cast<unsigned char>(kOperandNames[i].name[0]) & 127] |= static_cast<unsigned short>(1u << i);
-    }
-};
-
-static_assert(std::size(kOperandNames) <= 16, "a NameIndex row holds 16 names");
-constexpr NameIndex kNameIndex;
-
-// The word is the name, its '#' matched by a digit, which goes to digit.
-bool names(Word w, const char* name, char& digit) {
-    for (size_t i = 0; i < w.length; i++) {
-        char c = w.text[i];
-        if (name[i] == '#' && c >= '0' && c <= '9')
-            digit = c;
-        else if (name[i] != c)
-            return false;
-    }
-    return name[w.length] == 0;
+// The text of a word as written in its source: the template's own text or
+// a building block's.
+void add_written(LineText& line, const TemplateWord& w, const char* text) {
+    const char* source = w.source ? kBuildingBlocks[w.source - 1].lines : text;
+    add_text(line, source + w.offset, w.length);
 }
 
-// The text of one template operand (a word of at least one character) for
-// the statement.
-void add_operand(LineText& line, Word t, const ShapeInput& in) {
-    unsigned char first = static_cast<unsigned char>(t.text[0]);
-    unsigned rows = first < 128 ? kNameIndex.rows[first] : 0;
-    char digit = 0;
-    for (; rows; rows &= rows - 1) {
-        const OperandName& n = kOperandNames[std::countr_zero(rows)];
-        if (names(t, n.name, digit)) return n.add(line, digit, in);
-    }
-    add_text(line, t.text, t.length);
-}
-
-const char* operator_mnemonic(Word word, char op) {
+const char* operator_mnemonic(char op, bool wf) {
     for (const OperatorRow& row : kOperators)
-        if (row.op == op) return word.is("OPwf") ? row.wf : row.lw;
+        if (row.op == op) return wf ? row.wf : row.lw;
     return "?";
 }
 
-// The next blank-separated word of text before end, or an empty word at end.
-Word next_word(const char*& p, const char* end) {
-    while (p < end && *p == ' ') p++;
-    const char* start = p;
-    while (p < end && *p != ' ') p++;
-    return Word{start, static_cast<size_t>(p - start)};
-}
-
-// "src" followed by a suffix, with the building block's argument in place of
-// "src", cut to the length of a template item.
-Word with_argument(Word word, Word arg, char (&out)[kItemSize]) {
-    size_t n = arg.length < kItemSize - 1 ? arg.length : kItemSize - 1;
-    memcpy(out, arg.text, n);
-    Word suffix = rest_after(word, 3);
-    size_t m = suffix.length < kItemSize - 1 - n ? suffix.length : kItemSize - 1 - n;
-    memcpy(out + n, suffix.text, m);
-    return Word{out, n + m};
-}
-
-// The templates one call writes, one after another: their local labels, and
-// their end, which >end names.
-struct Sequence {
-    const char* const* pieces;
-    size_t count;
-};
-
-// Where the interpreter stands: the piece, and the item after the current one.
-struct Place {
-    const Sequence& seq;
-    size_t piece;
-    const char* after;
-};
-
-// Whether the line of an instruction item is written: not when its
-// "[hi(k)] " condition fails. The condition is taken off the item.
-bool line_written(Word& item, const ShapeInput& in) {
-    static const char kCondition[] = "[hi(k)] ";
-    if (!starts_with(item, kCondition)) return true;
-    item = rest_after(item, strlen(kCondition));
+// Whether the [hi(k)] lines are written: not when hi(k) is #0000.
+bool high_lines_written(const ShapeInput& in) {
     int k = literal_slot(in.kind);
     return k < 0 || literal_value(k) / 256 != 0;
 }
 
-// The lines an item writes.
-int item_lines(Word item, const ShapeInput& in) {
-    if (is_label_item(item)) return 0;
-    if (!is_block_item(item)) return line_written(item, in) ? 1 : 0;
-    const BuildingBlock* block = find_block(block_name(item));
-    int n = 0;
-    for (const char* p = block ? block->lines : ""; *p; p = next_item(item_end(p)))
-        n += item_lines(Word{p, static_cast<size_t>(item_end(p) - p)}, in);
-    return n;
-}
+int lines_written(const TemplateCode& code, bool high) { return code.always + (high ? code.high : 0); }
 
-// The relative jump from the current line to the label `name` further on
-// (or to the end of the sequence), as "+N".
-void add_jump(LineText& line, const Place& at, Word name, const ShapeInput& in) {
-    int n = 1;  // the jump's own line
-    size_t piece = at.piece;
-    for (const char* p = at.after;;) {
-        if (!*p) {
-            if (++piece == at.seq.count) break;  // the end of the sequence
-            p = at.seq.pieces[piece];
-            continue;
-        }
-        const char* end = item_end(p);
-        Word item{p, static_cast<size_t>(end - p)};
-        if (is_label_item(item) && label_name(item).same(name)) break;
-        n += item_lines(item, in);
-        p = next_item(end);
-    }
+// What one write call knows of a template: its text, whether its [hi(k)]
+// lines are written, and the lines the same call writes after it.
+struct Expansion {
+    const ShapeInput& in;
+    const char* text;
+    bool high;
+    int lines_after;
+};
+
+void add_jump(LineText& line, const TemplateWord& w, const Expansion& x) {
+    int n = w.lines + (x.high ? w.high_lines : 0);
+    if (w.piece == TemplatePiece::kJumpToEnd) n += x.lines_after;
     char text[16] = "+";
     char* end = put_decimal(text + 1, n);
     add_text(line, text, static_cast<size_t>(end - text));
 }
 
-// One instruction line of a template: the mnemonic (OPwf and OPlw stand for
-// the operator's), then each operand with "src" replaced by the building
-// block's argument (arg.text nullptr: none).
-void write_instruction(Word item, Word arg, const Place& at, const ShapeInput& in) {
-    if (!line_written(item, in)) return;
-    LineText line = begin_line();
-    const char* p = item.text;
-    const char* end = item.text + item.length;
-    Word mnemonic = next_word(p, end);
-    if (starts_with(mnemonic, "OP"))
-        add_string(line, operator_mnemonic(mnemonic, in.op));
-    else
-        add_text(line, mnemonic.text, mnemonic.length);
-    for (Word word = next_word(p, end); word.length; word = next_word(p, end)) {
-        add_text(line, " ", 1);
-        char operand[kItemSize];
-        if (word.text[0] == '>') {
-            add_jump(line, at, rest_after(word, 1), in);
-            continue;
-        }
-        if (arg.text && starts_with(word, "src")) word = with_argument(word, arg, operand);
-        add_operand(line, word, in);
+// The writers of the operand names, in the order of TemplatePiece.
+struct NameWriter {
+    TemplatePiece piece;
+    void (*add)(LineText& line, char digit, const ShapeInput& in);
+};
+
+constexpr NameWriter kNameWriters[] = {
+    {TemplatePiece::kRegister, add_register},
+    {TemplatePiece::kWideLow, add_wide_low},
+    {TemplatePiece::kWideHigh, add_wide_high},
+    {TemplatePiece::kBit, add_bit},
+    {TemplatePiece::kLiteral, add_literal},
+    {TemplatePiece::kLiteralLow, add_literal_low},
+    {TemplatePiece::kLiteralHigh, add_literal_high},
+    {TemplatePiece::kStatus, add_status_register},
+    {TemplatePiece::kStatusZ, add_z},
+    {TemplatePiece::kStatusC, add_c},
+    {TemplatePiece::kStatusRp0, add_rp0},
+    {TemplatePiece::kLabel, add_label},
+};
+
+constexpr bool name_writers_in_order() {
+    for (size_t i = 0; i < std::size(kNameWriters); i++)
+        if (static_cast<size_t>(kNameWriters[i].piece) != static_cast<size_t>(TemplatePiece::kRegister) + i)
+            return false;
+    return std::size(kNameWriters) == std::size(kOperandNames);
+}
+static_assert(name_writers_in_order(), "one writer per operand name, in the order of TemplatePiece");
+
+void add_word(LineText& line, const TemplateWord& w, const Expansion& x) {
+    switch (w.piece) {
+    case TemplatePiece::kText: return add_written(line, w, x.text);
+    case TemplatePiece::kOperatorWf: return add_string(line, operator_mnemonic(x.in.op, true));
+    case TemplatePiece::kOperatorLw: return add_string(line, operator_mnemonic(x.in.op, false));
+    case TemplatePiece::kJump:
+    case TemplatePiece::kJumpToEnd: return add_jump(line, w, x);
+    default: break;
     }
-    end_line(line);
+    size_t name = static_cast<size_t>(w.piece) - static_cast<size_t>(TemplatePiece::kRegister);
+    kNameWriters[name].add(line, static_cast<char>(w.digit), x.in);
 }
 
-void write_sequence(const Sequence& seq, Word arg, const ShapeInput& in);
-
-// A building block, NAME or NAME(arg); the templates name only blocks that
-// exist.
-void write_block(Word item, const ShapeInput& in) {
-    const char* end = item.text + item.length;
-    Word name = block_name(item);
-    Word arg{nullptr, 0};
-    if (name.length < item.length) {
-        const char* open = item.text + name.length;
-        const char* close = static_cast<const char*>(memchr(open + 1, ')', static_cast<size_t>(end - open - 1)));
-        arg = Word{open + 1, static_cast<size_t>((close ? close : end) - open - 1)};
-    }
-    const BuildingBlock* block = find_block(name);
-    if (!block) return;
-    const char* const pieces[] = {block->lines};
-    write_sequence(Sequence{pieces, 1}, arg, in);
-}
-
-void write_sequence(const Sequence& seq, Word arg, const ShapeInput& in) {
-    for (size_t piece = 0; piece < seq.count; piece++) {
-        for (const char* p = seq.pieces[piece]; *p;) {
-            const char* end = item_end(p);
-            Word item{p, static_cast<size_t>(end - p)};
-            p = next_item(end);
-            if (is_label_item(item)) continue;
-            if (is_block_item(item))
-                write_block(item, in);
-            else
-                write_instruction(item, arg, Place{seq, piece, p}, in);
+void write_code(const TemplateCode& code, const Expansion& x) {
+    for (int i = 0; i < code.lines; i++) {
+        const TemplateLine& t = code.line[i];
+        if (t.only_high && !x.high) continue;
+        LineText line = begin_line();
+        for (int j = 0; j < t.words; j++) {
+            if (j) add_text(line, " ", 1);
+            add_word(line, code.word[t.first + j], x);
         }
+        end_line(line);
     }
 }
 
@@ -351,18 +233,23 @@ char operator_symbol(char letter) {
     return '?';
 }
 
-int write_template(Template lines, const ShapeInput& in) {
-    const char* const pieces[] = {lines.text()};
-    write_sequence(Sequence{pieces, 1}, Word{nullptr, 0}, in);
+int write_template(const Template& lines, const ShapeInput& in) {
+    const TemplateCode& code = lines.code();
+    bool high = code.high && high_lines_written(in);
+    write_code(code, Expansion{in, lines.text(), high, 0});
     return g_line_count;
 }
 
-int write_templates(std::initializer_list<Template> pieces, const ShapeInput& in) {
-    const char* texts[4];  // the 16-bit conditions write four
-    size_t n = 0;
-    for (Template piece : pieces)
-        if (n < std::size(texts)) texts[n++] = piece.text();
-    write_sequence(Sequence{texts, n}, Word{nullptr, 0}, in);
+int write_templates(std::initializer_list<const Template*> pieces, const ShapeInput& in) {
+    bool high = false;
+    for (const Template* piece : pieces)
+        if (piece->code().high) high = high_lines_written(in);
+    int after = 0;
+    for (const Template* piece : pieces) after += lines_written(piece->code(), high);
+    for (const Template* piece : pieces) {
+        after -= lines_written(piece->code(), high);
+        write_code(piece->code(), Expansion{in, piece->text(), high, after});
+    }
     return g_line_count;
 }
 

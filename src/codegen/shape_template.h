@@ -27,7 +27,9 @@
 //
 // Every template is a Template, whose constructor runs when the program is
 // built: a template that names an unknown building block, or jumps to a
-// label it does not define further on, does not compile.
+// label it does not define further on, does not compile. The constructor
+// also reads the text into the compiled form the interpreter runs (below);
+// a building block's "src" with its argument must make an operand name.
 //
 // The assignment generator keeps its templates in shape tables (ShapeRow):
 // the first row whose shape fits the statement gives the lines, the flags
@@ -184,21 +186,296 @@ constexpr bool blocks_are_valid() {
 }
 static_assert(blocks_are_valid(), "a building block names another block or jumps to no label");
 
+// --- The compiled form: what the interpreter reads per statement ---
+//
+// A Template reads its text once, while the program is built, into lines of
+// words that say what each word stands for: building blocks expanded (their
+// "src" replaced by the argument), operand names looked up, local labels
+// turned into the line counts of the jumps. Per statement only the words
+// that depend on the statement are filled in.
+
+// What a word of a compiled line stands for.
+enum class TemplatePiece : unsigned char {
+    kText,         // copied as written
+    kOperatorWf,   // OPwf: the operator's register instruction
+    kOperatorLw,   // OPlw (any other OP...): its literal instruction
+    kJump,         // >name: "+N", N fixed when built (but for [hi(k)] lines)
+    kJumpToEnd,    // >end of the template: as kJump, plus the lines of the
+                   // templates the same call writes after it
+    kRegister,     // r#
+    kWideLow,      // i#.lo
+    kWideHigh,     // i#.hi
+    kBit,          // b#
+    kLiteral,      // k
+    kLiteralLow,   // lo(k)
+    kLiteralHigh,  // hi(k)
+    kStatus,       // S
+    kStatusZ,      // S.Z
+    kStatusC,      // S.C
+    kStatusRp0,    // S.RP0
+    kLabel,        // L
+};
+
+// The operand names of the notation; '#' in a name stands for the one digit
+// it holds.
+struct OperandName {
+    const char* name;
+    TemplatePiece piece;
+};
+
+inline constexpr OperandName kOperandNames[] = {
+    {"r#", TemplatePiece::kRegister},       {"i#.lo", TemplatePiece::kWideLow},
+    {"i#.hi", TemplatePiece::kWideHigh},    {"b#", TemplatePiece::kBit},
+    {"k", TemplatePiece::kLiteral},         {"lo(k)", TemplatePiece::kLiteralLow},
+    {"hi(k)", TemplatePiece::kLiteralHigh}, {"S", TemplatePiece::kStatus},
+    {"S.Z", TemplatePiece::kStatusZ},       {"S.C", TemplatePiece::kStatusC},
+    {"S.RP0", TemplatePiece::kStatusRp0},   {"L", TemplatePiece::kLabel},
+};
+
+// One word of a compiled line.
+struct TemplateWord {
+    TemplatePiece piece = TemplatePiece::kText;
+    unsigned char source = 0;      // kText: 0 the template's text, i + 1 building block i
+    unsigned char length = 0;      // kText: its length
+    unsigned char digit = 0;       // the digit the name holds ('5' of i5.lo)
+    unsigned short offset = 0;     // kText: where it starts in its source
+    unsigned char lines = 0;       // jumps: the lines from the jump to its label, its own
+                                   // counted, those of [hi(k)] not
+    unsigned char high_lines = 0;  // jumps: the [hi(k)] lines among them
+};
+
+constexpr int kTemplateLines = 12;  // the longest template: NEG / ADDK
+constexpr int kTemplateWords = 32;  // mnemonics and operands of all its lines
+
+// A line: its words, from first on, the mnemonic first.
+struct TemplateLine {
+    unsigned char first = 0;
+    unsigned char words = 0;
+    bool only_high = false;  // "[hi(k)]": written only when hi(k) is not #0000
+};
+
+// The lines of one template, blocks expanded.
+struct TemplateCode {
+    TemplateLine line[kTemplateLines];
+    TemplateWord word[kTemplateWords];
+    unsigned char lines = 0;
+    unsigned char words = 0;
+    unsigned char always = 0;  // the lines always written
+    unsigned char high = 0;    // the [hi(k)] lines
+};
+
 // Called only when a template is wrong: not a constant expression, so the
 // build stops at the template.
 void template_names_unknown_block_or_label();
+void template_too_long_or_argument_names_no_operand();
 
-// A template, checked when the program is built.
+// The lines written from the items at p on up to the label `name:` (or to
+// the end of the text): those always written and those of [hi(k)].
+struct LineCount {
+    int always = 0;
+    int high = 0;
+};
+
+inline constexpr char kOnlyWhenHigh[] = "[hi(k)] ";
+
+constexpr bool only_when_high(Word item) {
+    for (size_t i = 0; kOnlyWhenHigh[i]; i++)
+        if (i >= item.length || item.text[i] != kOnlyWhenHigh[i]) return false;
+    return true;
+}
+
+constexpr LineCount count_lines_to(const char* p, Word name);
+
+constexpr void count_item(LineCount& count, Word item) {
+    if (is_label_item(item)) return;
+    if (is_block_item(item)) {
+        for (size_t i = 0; i < std::size(kBuildingBlocks); i++) {
+            if (!block_name(item).is(kBuildingBlocks[i].name)) continue;
+            LineCount block = count_lines_to(kBuildingBlocks[i].lines, Word{"", 0});  // to its end
+            count.always += block.always;
+            count.high += block.high;
+        }
+        return;
+    }
+    if (only_when_high(item))
+        count.high++;
+    else
+        count.always++;
+}
+
+constexpr LineCount count_lines_to(const char* p, Word name) {
+    LineCount count;
+    for (; *p; p = next_item(item_end(p))) {
+        Word item{p, static_cast<size_t>(item_end(p) - p)};
+        if (is_label_item(item) && label_name(item).same(name)) break;
+        count_item(count, item);
+    }
+    return count;
+}
+
+// The next blank-separated word of text before end, or an empty word at end.
+constexpr Word next_template_word(const char*& p, const char* end) {
+    while (p < end && *p == ' ') p++;
+    const char* start = p;
+    while (p < end && *p != ' ') p++;
+    return Word{start, static_cast<size_t>(p - start)};
+}
+
+// The operand name the word is, its digit to digit; -1 for none.
+constexpr int operand_name_of(Word w, unsigned char& digit) {
+    for (size_t row = 0; row < std::size(kOperandNames); row++) {
+        const char* name = kOperandNames[row].name;
+        size_t i = 0;
+        unsigned char held = 0;
+        for (; i < w.length && name[i]; i++) {
+            char c = w.text[i];
+            if (name[i] == '#' && c >= '0' && c <= '9')
+                held = static_cast<unsigned char>(c);
+            else if (name[i] != c)
+                break;
+        }
+        if (i == w.length && name[i] == 0) {
+            digit = held;
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+// Where the text of a template item comes from: the template's own text
+// (source 0) or building block source - 1, whose argument is arg.
+struct TemplateSource {
+    const char* text;
+    unsigned char source;
+    Word arg;
+};
+
+constexpr bool starts_with_word(Word w, const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i]; i++)
+        if (i >= w.length || w.text[i] != prefix[i]) return false;
+    return true;
+}
+
+// The word of an operand: a jump, a name, or text as written. "src" in a
+// building block with an argument is the argument; the two together must
+// make an operand name.
+constexpr TemplateWord compile_operand(Word w, const TemplateSource& from, const char* after, bool outermost) {
+    TemplateWord out;
+    if (w.text[0] == '>') {
+        Word name{w.text + 1, w.length - 1};
+        LineCount count = count_lines_to(after, name);
+        out.piece = outermost && name.is("end") ? TemplatePiece::kJumpToEnd : TemplatePiece::kJump;
+        out.lines = static_cast<unsigned char>(1 + count.always);
+        out.high_lines = static_cast<unsigned char>(count.high);
+        return out;
+    }
+    char joined[32] = {};
+    if (from.arg.text && starts_with_word(w, "src")) {
+        size_t n = 0;
+        for (size_t i = 0; i < from.arg.length && n < sizeof joined - 1; i++) joined[n++] = from.arg.text[i];
+        for (size_t i = 3; i < w.length && n < sizeof joined - 1; i++) joined[n++] = w.text[i];
+        int row = operand_name_of(Word{joined, n}, out.digit);
+        if (row < 0) template_too_long_or_argument_names_no_operand();
+        out.piece = kOperandNames[row].piece;
+        return out;
+    }
+    int row = operand_name_of(w, out.digit);
+    if (row >= 0) {
+        out.piece = kOperandNames[row].piece;
+        return out;
+    }
+    out.source = from.source;
+    out.offset = static_cast<unsigned short>(w.text - from.text);
+    out.length = static_cast<unsigned char>(w.length);
+    return out;
+}
+
+// The mnemonic: OPwf, OPlw, or text as written.
+constexpr TemplateWord compile_mnemonic(Word w, const TemplateSource& from) {
+    TemplateWord out;
+    if (starts_with_word(w, "OP")) {
+        out.piece = w.is("OPwf") ? TemplatePiece::kOperatorWf : TemplatePiece::kOperatorLw;
+        return out;
+    }
+    out.source = from.source;
+    out.offset = static_cast<unsigned short>(w.text - from.text);
+    out.length = static_cast<unsigned char>(w.length);
+    return out;
+}
+
+constexpr void add_compiled_word(TemplateCode& code, TemplateLine& line, TemplateWord word) {
+    if (code.words == kTemplateWords) template_too_long_or_argument_names_no_operand();
+    code.word[code.words++] = word;
+    line.words++;
+}
+
+constexpr void compile_instruction(TemplateCode& code, Word item, const TemplateSource& from, const char* after,
+                                   bool outermost) {
+    if (code.lines == kTemplateLines) template_too_long_or_argument_names_no_operand();
+    TemplateLine& line = code.line[code.lines++];
+    line.first = code.words;
+    line.only_high = only_when_high(item);
+    if (line.only_high) {
+        constexpr size_t n = sizeof kOnlyWhenHigh - 1;
+        item = Word{item.text + n, item.length - n};
+        code.high++;
+    } else {
+        code.always++;
+    }
+    const char* p = item.text;
+    const char* end = item.text + item.length;
+    add_compiled_word(code, line, compile_mnemonic(next_template_word(p, end), from));
+    for (Word w = next_template_word(p, end); w.length; w = next_template_word(p, end))
+        add_compiled_word(code, line, compile_operand(w, from, after, outermost));
+}
+
+// The items of a text, building blocks expanded; outermost: the text is
+// the template's own.
+constexpr void compile_items(TemplateCode& code, const TemplateSource& from, bool outermost) {
+    for (const char* p = from.text; *p;) {
+        const char* end = item_end(p);
+        Word item{p, static_cast<size_t>(end - p)};
+        p = next_item(end);
+        if (is_label_item(item)) continue;
+        if (!is_block_item(item)) {
+            compile_instruction(code, item, from, p, outermost);
+            continue;
+        }
+        Word name = block_name(item);
+        Word arg{nullptr, 0};
+        if (name.length < item.length) {  // NAME(arg): up to ")" or the end
+            size_t close = name.length + 1;
+            while (close < item.length && item.text[close] != ')') close++;
+            arg = Word{item.text + name.length + 1, close - name.length - 1};
+        }
+        for (size_t i = 0; i < std::size(kBuildingBlocks); i++)
+            if (name.is(kBuildingBlocks[i].name))
+                compile_items(code, TemplateSource{kBuildingBlocks[i].lines, static_cast<unsigned char>(i + 1), arg},
+                              false);
+    }
+}
+
+constexpr TemplateCode compile_template(const char* lines) {
+    TemplateCode code;
+    compile_items(code, TemplateSource{lines, 0, Word{nullptr, 0}}, true);
+    return code;
+}
+
+// A template, checked and compiled when the program is built.
 class Template {
 public:
     consteval Template(const char* lines) : lines_(lines) {
         if (!template_is_valid(lines)) template_names_unknown_block_or_label();
+        code_ = compile_template(lines);
     }
     const char* text() const { return lines_; }
     bool empty() const { return lines_[0] == 0; }
+    const TemplateCode& code() const { return code_; }
 
 private:
     const char* lines_;
+    TemplateCode code_;
 };
 
 // A shape that no row of a table holds (the caller goes on searching or
@@ -243,10 +520,10 @@ int run_shapes(const ShapeRow* table, int rows, const ShapeInput& in);
 
 // Writes the lines of one template for the statement (no flags, no warning);
 // returns the line count so far.
-int write_template(Template lines, const ShapeInput& in);
+int write_template(const Template& lines, const ShapeInput& in);
 // Writes templates one after another as one: their >end is the end of the
 // last.
-int write_templates(std::initializer_list<Template> pieces, const ShapeInput& in);
+int write_templates(std::initializer_list<const Template*> pieces, const ShapeInput& in);
 
 // The slot of the literal of the statement (its letter 'Y'), or -1.
 int literal_slot(const char* kind);

@@ -87,11 +87,11 @@ void zero_store() {
     overwrite(g_peep.second, kMarker11);
 }
 
-// "goto _nnn_iN": the jump out of an if whose condition is false. (Only the
-// first "_" of the form is looked at.)
-bool is_if_false_label(Word w) {
-    return w.n == kBlockLabelLength && w.p[0] == '_' && is(Word{w.p + kSuffixAt, 2}, kSuffixIfFalse);
-}
+// "goto _nnn_iN": the jump out of an if whose condition is false. The whole
+// block-label form is asked for: a name such as "_001xiN" is an ordinary
+// label, and a goto to it must stay (if it is defined nowhere, the
+// assembler says so).
+bool is_if_false_label(Word w) { return is_block_label(w.p, w.n) && is(Word{w.p + kSuffixAt, 2}, kSuffixIfFalse); }
 
 void single_instruction_if() {
     overwrite(g_peep.first, g_peep.flipped_skip);

@@ -89,8 +89,9 @@ TEST_F(Templates, LocalLabelsBecomeRelativeJumps) {
 
 // Templates written by one call are one: >end is the end of the last.
 TEST_F(Templates, EndOfSeveralTemplatesIsTheEndOfTheLast) {
+    static constexpr Template kFirst = "goto >end / nop", kSecond = "a: / nop", kThird = "goto >end";
     g_line_count = 0;
-    write_templates({"goto >end / nop", "a: / nop", "goto >end"}, ShapeInput{kKind, 0});
+    write_templates({&kFirst, &kSecond, &kThird}, ShapeInput{kKind, 0});
     ASSERT_EQ(g_line_count, 4);
     EXPECT_STREQ(g_line_buffer[0], "goto +4\n");
     EXPECT_STREQ(g_line_buffer[3], "goto +1\n");

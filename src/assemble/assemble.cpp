@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assemble/assemble.h"
+#include "assemble/flow.h"
 #include "assemble/labels.h"
 #include "assemble/opcodes.h"
 #include "assemble/pseudo.h"
@@ -138,24 +139,12 @@ void result_print(int i, const char* name) {
 }
 
 // "+N", N decimal: N words ahead, less one for every marker line among the
-// lines the jump passes over.
+// lines of the group the jump passes over.
 bool relative_target(char* const* lines, int count, int i, const char* operand, int& target) {
-    if (operand[0] != '+' || operand[1] == 0) return false;
-    long n = 0;
-    for (const char* p = operand + 1; *p; p++) {
-        if (*p < '0' || *p > '9') return false;
-        n = n * 10 + (*p - '0');
-        if (n > 0xFFFFF) n = 0xFFFFF;
-    }
-    for (int j = 1; j < n && i + j < count; j++)
-        if (is_marker(lines[i + j])) n--;
-    target = g_address_pointer + static_cast<int>(n);
+    int distance;
+    if (!relative_distance(operand, strlen(operand), distance)) return false;
+    target = g_address_pointer + relative_words(distance, lines + i + 1, count - i - 1);
     return true;
-}
-
-bool is_local_reference(const char* operand) {
-    char d = operand[1];
-    return operand[0] >= '0' && operand[0] <= '9' && operand[2] == 0 && (d == 'f' || d == 'F' || d == 'b' || d == 'B');
 }
 
 // The same block label with another suffix.
@@ -189,9 +178,8 @@ bool system_target(const char* name, int& target) {
 // Finds the target of a goto or call; a missing label gives its message.
 bool jump_target(char* const* lines, int count, int i, const char* operand, int& target) {
     if (relative_target(lines, count, i, operand, target)) return true;
-    if (is_local_reference(operand)) {
-        bool forward = operand[1] == 'f' || operand[1] == 'F';
-        if (find_local_label(operand[0], g_address_pointer, forward, target)) return true;
+    if (is_local_reference(operand, strlen(operand))) {
+        if (find_local_label(operand[0], g_address_pointer, is_forward_reference(operand), target)) return true;
         put_fault(i, Msg::kLocalLabelMissing, operand[0]);
         return false;
     }

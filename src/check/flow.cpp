@@ -61,12 +61,5 @@ FlowStep flow_step(int a) {
         int last = table_end(a);
         return last > a ? FlowStep{kFlowTable, a + 1, last, 0} : FlowStep{kFlowStops, 0, 0, 0};
     }
-    switch (opcode_row(static_cast<OpcodeId>(p.op)).flow) {
-    case kFlowNext: return FlowStep{kFlowGoesOn, a + 1, a + 1, 0};
-    case kFlowSkip: return FlowStep{kFlowGoesOn, a + 1, a + 2, 0};
-    case kFlowJump: return FlowStep{kFlowJumps, 0, 0, p.value};
-    case kFlowCall: return FlowStep{kFlowCalls, a + 1, a + 1, p.value};
-    case kFlowReturn: return FlowStep{kFlowReturns, 0, 0, 0};
-    }
-    return FlowStep{kFlowStops, 0, 0, 0};
+    return instruction_flow(opcode_row(static_cast<OpcodeId>(p.op)), a, p.value);
 }

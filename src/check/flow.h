@@ -1,22 +1,9 @@
 // The control flow of the placed program: where execution goes after each
-// placed word, read from the instruction table's flow column and the
-// operands the encoder kept.
+// placed word, by the rule of assemble/flow.h from the operands the encoder
+// kept, and the entries of its computed jumps.
 #pragma once
 
-enum FlowKind : unsigned char {
-    kFlowGoesOn,   // to each address of [first, last]: the next word, or the two of a skip
-    kFlowJumps,    // to target (goto)
-    kFlowCalls,    // to target, and back to first when the subroutine returns
-    kFlowReturns,  // to the address on the stack (return, retlw, retfie)
-    kFlowTable,    // a computed jump through PCL: to each entry of the retlw/goto run [first, last]
-    kFlowStops,    // nowhere known: a computed jump without a run of entries, or an address holding no instruction
-};
-
-struct FlowStep {
-    FlowKind kind;
-    int first, last;  // kFlowGoesOn and kFlowTable: the addresses; kFlowCalls: the return address
-    int target;       // kFlowJumps and kFlowCalls
-};
+#include "assemble/flow.h"
 
 // Takes the placed program and reads the label table: where the program's
 // labels stand. Before flow_step.

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "assemble/flow.h"
 #include "assemble/opcodes.h"
 #include "assemble/pseudo.h"
 #include "base/arena.h"
+#include "base/pass.h"
 #include "base/run.h"
 #include "base/text.h"
 #include "forms/header.h"
@@ -51,6 +53,9 @@ constexpr int kMaxCandidates = 4096;
 // followed. The table never fills, so every probe ends at an empty slot.
 constexpr uint32_t kIndexSlots = 4096;  // a power of two above the 2047 labels
 constexpr int kMaxPlaced = 3072;
+// The local labels ("#lbl 1"), in stream order; beyond the table (the
+// assembler takes 2047 labels in all) a jump to a local label is not followed.
+constexpr int kMaxLocals = 2047;
 
 struct IncDecSweep {
     IncDec open;
@@ -58,14 +63,17 @@ struct IncDecSweep {
     Candidate candidate[kMaxCandidates];
     int placed;
     uint32_t label[kIndexSlots];
+    int locals;
+    uint32_t local[kMaxLocals];
     uint32_t end;  // the end of the stream
     char z_bit[32];
     // The program words as pass 11 will place them: the address of the next
-    // word (behind the last one once the sweep is through), and the first
-    // word line with its address.
+    // word (behind the last one once the sweep is through), and the word
+    // line placed at address 0. The assembler refuses an "#org" that does
+    // not move the address forward, so the stream's order is the order of
+    // the addresses: no word stands behind the last line's.
     int address;
-    uint32_t first_word;
-    int first_address;
+    uint32_t zero_line;
     bool after_skip;  // the last word line may skip the next word
     const Run* run;   // the run being swept: its status bits and program size
 };
@@ -98,6 +106,9 @@ uint32_t& label_slot(Word name) {
 void note_label(uint32_t at, LazyWords& w) {
     Word name = word(w, 1);
     if (name.n == 0) return;
+    // A local label is found by its place, and by its name as any other.
+    if (name.n == 1 && name.p[0] >= '0' && name.p[0] <= '9' && g_sweep.locals < kMaxLocals)
+        g_sweep.local[g_sweep.locals++] = at;
     uint32_t& slot = label_slot(name);
     if (slot || g_sweep.placed == kMaxPlaced) return;
     slot = at;
@@ -117,10 +128,7 @@ bool count_word(uint32_t at, const char* line, LazyWords& w) {
         if (directive_of(word(w, 0)) == StreamDirective::kOrigin) g_sweep.address = leading_value(word(w, 1).p);
         return false;
     }
-    if (!g_sweep.first_word) {
-        g_sweep.first_word = at;
-        g_sweep.first_address = g_sweep.address;
-    }
+    if (g_sweep.address == 0 && !g_sweep.zero_line) g_sweep.zero_line = at;
     g_sweep.address++;
     return true;
 }
@@ -160,17 +168,31 @@ void collect_line(uint32_t at) {
     if (g_sweep.candidates < kMaxCandidates) g_sweep.candidate[g_sweep.candidates++] = Candidate{open.first, at};
 }
 
-// The pair that starts at this line, if any (the pairs are in stream order).
-const Candidate* candidate_at(uint32_t at) {
+// The first pair whose line (first or second) is at or after `at` (the
+// pairs are in stream order); g_sweep.candidates when there is none.
+int first_pair_from(uint32_t at, uint32_t Candidate::*line) {
     int lo = 0, hi = g_sweep.candidates;
     while (lo < hi) {
         int mid = (lo + hi) / 2;
-        if (g_sweep.candidate[mid].first < at)
+        if (g_sweep.candidate[mid].*line < at)
             lo = mid + 1;
         else
             hi = mid;
     }
-    return lo < g_sweep.candidates && g_sweep.candidate[lo].first == at ? &g_sweep.candidate[lo] : nullptr;
+    return lo;
+}
+
+// The pair that starts at this line, if any.
+const Candidate* candidate_at(uint32_t at) {
+    int k = first_pair_from(at, &Candidate::first);
+    return k < g_sweep.candidates && g_sweep.candidate[k].first == at ? &g_sweep.candidate[k] : nullptr;
+}
+
+// Whether the line is a pair's second line, which takes no word once the
+// pair is rewritten.
+bool is_pair_second(uint32_t at) {
+    int k = first_pair_from(at, &Candidate::second);
+    return k < g_sweep.candidates && g_sweep.candidate[k].second == at;
 }
 
 // ---- Where Z is read: a walk along every path from a line ----
@@ -211,10 +233,61 @@ uint32_t find_sibling(Word name, const char* suffix) {
     return find_placed(Word{other, kBlockLabelLength});
 }
 
-// Where a goto at `at` lands, as the assembler resolves it: a block label
-// ahead of the jump, else the label its condition falls back to; any other
-// label by name. kNoLine for local and relative jumps and addresses.
+// The lines of the group after the line at `at`, up to the next group
+// header; returns their count.
+int following_lines(uint32_t at, const char* (&lines)[kMaxGroupLines]) {
+    int count = 0;
+    for (at = next_line(at); at < g_sweep.end && count < kMaxGroupLines; at = next_line(at)) {
+        const char* line = line_at(at);
+        if (is_group_header(line)) break;
+        lines[count++] = line;
+    }
+    return count;
+}
+
+// Where a relative jump at `at` lands: as many word lines ahead as the
+// assembler counts words (relative_words). The count holds only while it
+// passes no line whose word may still go: at a pair's second line, as at a
+// directive, the jump is not followed. Landing right behind the last word is
+// kPastEnd; further on, kNoLine.
+uint32_t relative_target(uint32_t at, int distance) {
+    const char* following[kMaxGroupLines];
+    int words = relative_words(distance, following, following_lines(at, following));
+    uint32_t line = at;
+    for (int k = 0; k < words; k++) {
+        line = word_line_after(line);
+        if (line == kPastEnd) return k + 1 == words ? kPastEnd : kNoLine;
+        if (line == kNoLine || is_pair_second(line)) return kNoLine;
+    }
+    return line;
+}
+
+// Where a jump to a local label at `at` lands: forward the first label of
+// that digit behind the jump, backward the last one before it, which is the
+// assembler's rule by addresses (find_local_label), the labels standing in
+// the order of their addresses.
+uint32_t local_target(uint32_t at, Word reference) {
+    if (g_sweep.locals == kMaxLocals) return kNoLine;
+    bool forward = is_forward_reference(reference.p);
+    uint32_t found = kNoLine;
+    for (int k = 0; k < g_sweep.locals; k++) {
+        uint32_t label = g_sweep.local[k];
+        if (label > at && !forward) break;
+        if (placed_name(label).p[0] != reference.p[0]) continue;
+        found = label;
+        if (label > at) break;
+    }
+    return forward && found < at ? kNoLine : found;
+}
+
+// Where a goto at `at` lands, as the assembler resolves it: a relative jump
+// or a local label by position; a block label ahead of the jump, else the
+// label its condition falls back to; any other label by name. kNoLine for
+// addresses and names not placed.
 uint32_t jump_target(uint32_t at, Word target) {
+    int distance;
+    if (relative_distance(target.p, target.n, distance)) return relative_target(at, distance);
+    if (is_local_reference(target.p, target.n)) return local_target(at, target);
     uint32_t placed = find_placed(target);
     if (!is_block_label(target.p, target.n)) return placed;
     if (placed > at) return placed;
@@ -227,11 +300,9 @@ uint32_t jump_target(uint32_t at, Word target) {
 
 // What one instruction does with Z.
 enum ZUse {
-    kZUnknown,    // reads it, or control goes where it is not followed
+    kZRead,       // reads it, or may: the walk stops there
     kZWritten,    // sets Z from its result without reading it first
-    kZUntouched,  // neither: the next word runs with the same Z
-    kZSkip,       // a skip that leaves Z: both the next word and the one after
-    kZJump,       // a goto: the target
+    kZUntouched,  // neither: where control goes next (instruction_flow) runs with the same Z
 };
 
 // The register (and bit, -1 when none) of a file or bit instruction.
@@ -251,33 +322,32 @@ bool register_operand(LazyWords& w, const OpcodeRow& row, int& reg, int& bit) {
 
 constexpr int kIndf = 0, kPcl = 2, kStatus = 3, kZBit = 2;
 
-ZUse z_use(uint32_t at) {
-    LazyWords w;
-    start_words(line_at(at), w);
-    Word op = word(w, 0);
-    const OpcodeRow* row = find_opcode(op.p, op.n);
-    // A pseudo-instruction's line becomes a bcf or bsf of a bank or page bit.
-    if (!row) return find_pseudo(op.p, op.n) ? kZUntouched : kZUnknown;
-    if (candidate_at(at)) return kZSkip;  // may become incfsz/decfsz: assume it does
+ZUse z_use(const OpcodeRow& row, LazyWords& w) {
     int reg = -1, bit = -1;
-    bool has_register = row->operands == kFile || row->operands == kFileDest || row->operands == kBit;
-    if (has_register && !register_operand(w, *row, reg, bit)) return kZUnknown;
-    if (row->operands == kBit) {
+    bool has_register = row.operands == kFile || row.operands == kFileDest || row.operands == kBit;
+    if (has_register && !register_operand(w, row, reg, bit)) return kZRead;
+    if (row.operands == kBit) {
         // A bit set or cleared leaves the other bits of the register as they
         // were; a test of Z, or of any bit through INDF, reads it.
-        bool tests = row->flow == kFlowSkip;
-        if (tests) return (reg == kStatus && bit == kZBit) || reg == kIndf ? kZUnknown : kZSkip;
+        bool tests = row.flow == kFlowSkip;
+        if (tests) return (reg == kStatus && bit == kZBit) || reg == kIndf ? kZRead : kZUntouched;
         return reg == kStatus && bit == kZBit ? kZWritten : kZUntouched;
     }
-    // The whole of STATUS read or written, INDF (it may be STATUS), PCL (a jump).
-    if (reg == kIndf || reg == kPcl || reg == kStatus) return kZUnknown;
-    if (row->sets & kSetsZ) return kZWritten;
-    switch (row->flow) {
-    case kFlowSkip: return kZSkip;
-    case kFlowJump: return kZJump;
-    case kFlowNext: return kZUntouched;
-    default: return kZUnknown;  // call, return: the code there is not followed
-    }
+    // The whole of STATUS read or written, INDF (it may be STATUS), PCL (a
+    // computed jump, which is not followed).
+    if (reg == kIndf || reg == kPcl || reg == kStatus) return kZRead;
+    return row.sets & kSetsZ ? kZWritten : kZUntouched;
+}
+
+// What a word line does with Z, and the row of its instruction: a
+// pseudo-instruction's line becomes a bcf or bsf of a bank or page bit,
+// which leaves Z; a line that is no instruction is taken to read it.
+ZUse line_z_use(LazyWords& w, const OpcodeRow*& row) {
+    Word op = word(w, 0);
+    row = find_opcode(op.p, op.n);
+    if (row) return z_use(*row, w);
+    row = &opcode_row(kBcf);
+    return find_pseudo(op.p, op.n) ? kZUntouched : kZRead;
 }
 
 // The walk over the paths from one pair: the pair's first line and the
@@ -304,6 +374,11 @@ Visit visit(ZWalk& walk, uint32_t at) {
     return kNew;
 }
 
+// Whether memory goes on behind the program's last word for `more` words
+// after the first: there stand unprogrammed words (3FFF, "addlw FF", which
+// writes Z without reading it).
+bool unprogrammed_behind(int more) { return g_sweep.address + more < g_sweep.run->settings.maxromsize; }
+
 bool z_dead_from(uint32_t at, ZWalk& walk);
 
 // Whether Z is dead on both paths of the skip at `skip` (an instruction
@@ -315,7 +390,7 @@ bool z_dead_both(uint32_t skip, ZWalk& walk) {
     // The skip is the program's last word: both of its paths run into
     // unprogrammed words, which write Z, when memory holds two more words;
     // otherwise one goes on at address 0, and the walk gives up.
-    if (next == kPastEnd) return g_sweep.address + 1 < g_sweep.run->settings.maxromsize;
+    if (next == kPastEnd) return unprogrammed_behind(1);
     return z_dead_from(next, walk) && z_dead_from(word_line_after(next), walk);
 }
 
@@ -324,13 +399,11 @@ bool z_dead_both(uint32_t skip, ZWalk& walk) {
 bool z_dead_from(uint32_t at, ZWalk& walk) {
     for (;;) {
         if (at == kPastEnd) {
-            // Behind the program's last word: unprogrammed words (3FFF,
-            // "addlw FF") set Z. Behind the last word of memory execution
-            // goes on at address 0, at the first word line when the program
-            // places it there.
-            if (g_sweep.address < g_sweep.run->settings.maxromsize || !g_sweep.first_word || g_sweep.first_address != 0)
-                return true;
-            at = g_sweep.first_word;
+            // Behind the program's last word: unprogrammed words write Z.
+            // Behind the last word of memory execution goes on at address 0,
+            // at the word line placed there, if any.
+            if (unprogrammed_behind(0) || !g_sweep.zero_line) return true;
+            at = g_sweep.zero_line;
         }
         if (at == kNoLine) return false;
         switch (visit(walk, at)) {
@@ -338,22 +411,28 @@ bool z_dead_from(uint32_t at, ZWalk& walk) {
         case kNoRoom: return false;
         case kNew: break;
         }
-        switch (z_use(at)) {
-        case kZWritten: return true;
-        case kZUntouched: at = word_line_after(at); break;
-        case kZSkip: {
-            // A pair that may be rewritten skips from its second line.
-            const Candidate* pair = candidate_at(at);
-            return z_dead_both(pair ? pair->second : at, walk);
-        }
-        case kZJump: {
-            LazyWords w;
-            start_words(line_at(at), w);
-            uint32_t target = jump_target(at, word(w, 1));
-            at = target ? word_line_from(target) : kNoLine;
+        // A pair that may be rewritten is taken as rewritten: it leaves Z
+        // and skips from its second line.
+        const Candidate* pair = candidate_at(at);
+        uint32_t from = pair ? pair->second : at;
+        LazyWords w;
+        start_words(line_at(from), w);
+        const OpcodeRow* row;
+        ZUse use = line_z_use(w, row);
+        if (!pair && use != kZUntouched) return use == kZWritten;
+        // Where control goes, counted in words from this line (taken as address 0).
+        FlowStep step = instruction_flow(*row, 0, 0);
+        switch (step.kind) {
+        case kFlowGoesOn:
+            if (step.last > step.first) return z_dead_both(from, walk);
+            at = word_line_after(from);
+            break;
+        case kFlowJumps: {
+            uint32_t target = jump_target(from, word(w, 1));
+            at = target == kNoLine || target == kPastEnd ? target : word_line_from(target);
             break;
         }
-        case kZUnknown: return false;
+        default: return false;  // call, return: the code there is not followed
         }
     }
 }
@@ -390,9 +469,9 @@ void peephole_incdec(const Run& run, uint32_t start, uint32_t end) {
     g_sweep.candidates = 0;
     g_sweep.placed = 0;
     g_sweep.end = end;
+    g_sweep.locals = 0;
     g_sweep.address = 0;
-    g_sweep.first_word = kNoLine;
-    g_sweep.first_address = 0;
+    g_sweep.zero_line = kNoLine;
     g_sweep.after_skip = false;
     memset(g_sweep.label, 0, sizeof g_sweep.label);
     uint32_t at = start;

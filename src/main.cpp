@@ -34,7 +34,7 @@ Encoding stdout_encoding() {
     bool unknown;
     Encoding e = choose_encoding(forced, isatty(STDOUT_FILENO) == 1, getenv("LC_ALL"), getenv("LC_CTYPE"),
                                  getenv("LANG"), unknown);
-    if (unknown) fprintf(stderr, "tarsel: TARSEL_ENCODING=%s ignored: utf-8 or cp932\n", shown(forced).c_str());
+    if (unknown) fputs(note_text(Note::kUnknownEncoding, shown(forced).c_str()).c_str(), stderr);
     return e;
 }
 

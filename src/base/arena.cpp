@@ -12,6 +12,8 @@
 #endif
 #endif
 
+#include "base/output.h"
+
 alignas(kWorkBlockSize) unsigned char g_arena[kWorkBlockSize];
 PassStream g_odd_stream, g_even_stream;
 int g_record_counter;
@@ -71,7 +73,7 @@ void* work_part(size_t size, size_t align) {
     uint32_t mask = static_cast<uint32_t>(align) - 1;
     uint32_t at = (g_parts_end + mask) & ~mask;
     if (size > kWorkBlockSize || at + size + kPartGap > kWorkBlockSize) {
-        fputs("tarsel: the work block is too small for its buffers\n", stderr);
+        fputs(note_text(Note::kWorkBlockTooSmall).c_str(), stderr);
         abort();
     }
     g_parts_end = at + static_cast<uint32_t>(size) + kPartGap;

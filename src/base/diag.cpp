@@ -27,16 +27,25 @@ RecordList g_list;
 const Settings* g_settings;  // the run's: whether warnings are printed
 void (*g_error_line_hook)(SourcePos);
 
-// The next free entry at the end of the list, or nullptr when it is full.
+// The next free entry at the end of the list, or nullptr when it is full;
+// it belongs to the record the list is printed behind.
 Diagnostic* next_entry(Level level) {
     if (g_list.count == kMaxDiagnostics) return nullptr;
     Diagnostic& d = g_list.entry[g_list.count++];
     d.level = level;
+    d.placed = false;
     return &d;
 }
 
-void add(Level level, Msg m, const char* text, int number) {
-    if (Diagnostic* d = next_entry(level)) format_message(d->text, sizeof d->text, m, text, number);
+// Every report goes through here; pos is null for the record's own position.
+void add(Level level, const SourcePos* pos, Msg m, const char* text, int number) {
+    Diagnostic* d = next_entry(level);
+    if (!d) return;
+    if (pos) {
+        d->placed = true;
+        d->pos = *pos;
+    }
+    format_message(d->text, sizeof d->text, m, text, number);
 }
 
 void count_error() {
@@ -49,6 +58,7 @@ void count_error() {
 
 void print_entry(const SourcePos* pos, const Diagnostic& d) {
     if (d.level == kWarning && !g_settings->war_level) return;
+    if (d.placed) pos = &d.pos;
     if (pos) print_prefix(*pos);
     out_text(d.text);
     if (pos && d.level != kWarning && g_error_line_hook) g_error_line_hook(*pos);
@@ -82,10 +92,15 @@ int format_message(char* out, size_t cap, TextsMessage m, const char* a, const c
     return format_text(out, cap, message_row(m.id).text, a, b, c);
 }
 
-void report(PlainMessage m) { add(message_row(m.id).level, m.id, nullptr, 0); }
-void report(TextMessage m, const char* text) { add(message_row(m.id).level, m.id, text, 0); }
-void report(NumberMessage m, int number) { add(message_row(m.id).level, m.id, nullptr, number); }
-void report_fatal(PlainMessage m) { add(kFatal, m.id, nullptr, 0); }
+void report(PlainMessage m) { add(message_row(m.id).level, nullptr, m.id, nullptr, 0); }
+void report(TextMessage m, const char* text) { add(message_row(m.id).level, nullptr, m.id, text, 0); }
+void report(NumberMessage m, int number) { add(message_row(m.id).level, nullptr, m.id, nullptr, number); }
+void report_at(SourcePos pos, PlainMessage m) { add(message_row(m.id).level, &pos, m.id, nullptr, 0); }
+void report_at(SourcePos pos, TextMessage m, const char* text) { add(message_row(m.id).level, &pos, m.id, text, 0); }
+void report_at(SourcePos pos, NumberMessage m, int number) {
+    add(message_row(m.id).level, &pos, m.id, nullptr, number);
+}
+void report_fatal_at(SourcePos pos, PlainMessage m) { add(kFatal, &pos, m.id, nullptr, 0); }
 
 void report_first(TextMessage m, const char* text) {
     if (g_list.count == kMaxDiagnostics) g_list.count--;
@@ -93,6 +108,7 @@ void report_first(TextMessage m, const char* text) {
     g_list.count++;
     Diagnostic& d = g_list.entry[0];
     d.level = message_row(m.id).level;
+    d.placed = false;
     format_message(d.text, sizeof d.text, m.id, text, 0);
 }
 

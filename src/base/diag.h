@@ -13,10 +13,13 @@ struct SourcePos {
 
 constexpr size_t kMessageSize = 1024;
 
-// One diagnostic of the current record: its level and its formatted text
-// in the run's output encoding, ":" ... "\n".
+// One diagnostic of the current record: its level, its own position when it
+// was reported at one (report_at), and its formatted text in the run's output
+// encoding, ":" ... "\n".
 struct Diagnostic {
     Level level;
+    bool placed;  // printed at pos instead of the record's position
+    SourcePos pos;
     char text[kMessageSize];
 };
 
@@ -28,8 +31,13 @@ extern bool g_error_flag;  // an error was reported in the current pass
 void report(PlainMessage m);
 void report(TextMessage m, const char* text);
 void report(NumberMessage m, int number);
-// The message as a fatal error, whatever level its row gives.
-void report_fatal(PlainMessage m);
+// The same at a position of its own, printed there whatever record the list
+// is printed behind: a step after the last record reports where the fault is.
+void report_at(SourcePos pos, PlainMessage m);
+void report_at(SourcePos pos, TextMessage m, const char* text);
+void report_at(SourcePos pos, NumberMessage m, int number);
+// The message at its position as a fatal error, whatever level its row gives.
+void report_fatal_at(SourcePos pos, PlainMessage m);
 // The message ahead of what the record has reported so far.
 void report_first(TextMessage m, const char* text);
 // An error whose text is formatted already (in the run's encoding): a message
@@ -69,7 +77,8 @@ enum WarningPlace { kWarningsAfter, kWarningsFirst };
 // the list: an error is counted (the tenth stops the run), a fatal error
 // stops the run, a warning is printed only with #WAR_LEVEL 1.
 void report_record(SourcePos pos, WarningPlace place = kWarningsAfter);
-// The same for diagnostics that belong to no record: printed alone.
+// The same for diagnostics that belong to no record: those reported at a
+// position are printed behind it, the others alone.
 void report_unplaced();
 
 // Called with the line of each error printed behind a position, after the

@@ -4,12 +4,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // How a message ends up: a warning is printed with #WAR_LEVEL 1 only, an
 // error is printed and counted, a fatal error is printed and ends the run,
 // a stop message is printed at once by the code that ends the run.
 enum Level : uint8_t { kNoError, kWarning, kError, kFatal, kStop };
 
+#define NOTE(name, text)
 enum class Msg : uint16_t {
 #define MESSAGE(name, level, text) name,
 #include "base/messages.def"
@@ -26,6 +28,8 @@ inline constexpr MessageRow kMessages[] = {
 #include "base/messages.def"
 #undef MESSAGE
 };
+
+#undef NOTE
 
 inline constexpr const MessageRow& message_row(Msg m) { return kMessages[static_cast<size_t>(m)]; }
 
@@ -86,3 +90,82 @@ int format_message(char* out, size_t cap, Msg m, const char* text, int number);
 // The same for a message of two or three texts (a third one is ignored by a
 // message of two).
 int format_message(char* out, size_t cap, TextsMessage m, const char* a, const char* b, const char* c);
+
+// The notes on standard error: English lines "tarsel: ..." (the NOTE rows of
+// messages.def), each a printf format of %s and %d values.
+#define MESSAGE(name, level, text)
+enum class Note : uint8_t {
+#define NOTE(name, text) name,
+#include "base/messages.def"
+#undef NOTE
+};
+
+inline constexpr const char* kNotes[] = {
+#define NOTE(name, text) text,
+#include "base/messages.def"
+#undef NOTE
+};
+#undef MESSAGE
+
+inline constexpr const char* note_format(Note n) { return kNotes[static_cast<size_t>(n)]; }
+
+// The values a note's text takes, in order: 's' for %s, 'd' for %d, into
+// kinds (at most kMaxNoteValues, a zero behind them). False for any other
+// use of '%' or more values.
+constexpr int kMaxNoteValues = 4;
+constexpr bool note_values(const char* text, char (&kinds)[kMaxNoteValues + 1]) {
+    int n = 0;
+    for (const char* p = text; *p; p++) {
+        if (*p != '%') continue;
+        char c = *++p;
+        if ((c != 's' && c != 'd') || n == kMaxNoteValues) return false;
+        kinds[n++] = c;
+    }
+    kinds[n] = 0;
+    return true;
+}
+
+// A note begins with "tarsel: ", ends with its line feed and takes %s and %d
+// values only.
+constexpr bool note_well_formed(const char* text) {
+    char kinds[kMaxNoteValues + 1] = {};
+    size_t n = 0;
+    while (text[n]) n++;
+    const char* prefix = "tarsel: ";
+    for (size_t k = 0; prefix[k]; k++)
+        if (k >= n || text[k] != prefix[k]) return false;
+    return text[n - 1] == '\n' && note_values(text, kinds);
+}
+
+constexpr bool notes_well_formed() {
+    for (const char* text : kNotes)
+        if (!note_well_formed(text)) return false;
+    return true;
+}
+static_assert(notes_well_formed(), "a note is \"tarsel: ...\\n\" with %s and %d values");
+
+// The kind of a value given to a note: 's' for a text, 'd' for an int.
+template <class T>
+constexpr char note_value_kind() {
+    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
+        return 's';
+    else if constexpr (std::is_same_v<T, int>)
+        return 'd';
+    else
+        return '?';
+}
+
+// A note name, checked when the program is compiled to take the values it
+// is given with, in their order: out_note(Note::kFileReason, name, reason)
+// compiles with two texts, not with a number or a third value.
+template <class... V>
+struct NoteOf {
+    Note id;
+    consteval NoteOf(Note n) : id(n) {
+        char kinds[kMaxNoteValues + 1] = {};
+        note_values(note_format(n), kinds);
+        const char given[] = {note_value_kind<V>()..., 0};
+        for (size_t k = 0; k < sizeof given; k++)
+            if (given[k] != kinds[k]) throw "the note takes other values";
+    }
+};

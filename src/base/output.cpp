@@ -100,7 +100,7 @@ bool output_finish() {
     output_flush();
     if (!g_failed && g_sink.finish && !g_sink.finish(g_sink.ctx)) {
         g_failed = true;
-        out_note("standard output", errno);
+        out_note(Note::kStandardOutput, reason_text(errno));
     }
     return !g_failed;
 }
@@ -130,12 +130,27 @@ const char* reason_text(int err) {
     }
 }
 
-void out_note(const char* name, int err, const char* what) {
-    if (!g_sink.note) return;
-    char line[1024];
-    snprintf(line, sizeof line, "tarsel: %s: %s%s%s\n", shown(name).c_str(), what ? what : "", what ? ": " : "",
-             reason_text(err));
-    g_sink.note(g_sink.ctx, line);
+std::string format_note(Note n, ...) {
+    va_list ap, again;
+    va_start(ap, n);
+    va_copy(again, ap);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int len = vsnprintf(nullptr, 0, note_format(n), ap);
+    std::string line(len > 0 ? static_cast<size_t>(len) : 0, '\0');
+    if (len > 0) vsnprintf(line.data(), line.size() + 1, note_format(n), again);
+#pragma GCC diagnostic pop
+    va_end(again);
+    va_end(ap);
+    return line;
+}
+
+void out_note(const char* name, int err, NoteOf<const char*, const char*> n) {
+    // A note of a file error is cut to its first 1023 bytes.
+    constexpr size_t kFileNoteCap = 1023;
+    std::string line = format_note(n.id, shown(name).c_str(), reason_text(err));
+    if (line.size() > kFileNoteCap) line.resize(kFileNoteCap);
+    out_note_line(line.c_str());
 }
 
 void out_note_line(const char* line) {

@@ -6,6 +6,9 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <type_traits>
+
+#include "base/messages.h"
 
 // The encoding of the compiler's own texts in a run's output.
 enum class Encoding : unsigned char { kCp932, kUtf8 };
@@ -47,19 +50,32 @@ enum : int {
 // The text of a reason: the system's for an errno, or one of the above.
 const char* reason_text(int err);
 
-// The reason of a file error, "tarsel: NAME: <system text for err>" (with
-// "WHAT: " before the reason when what is given), as one line on standard
-// error; standard output is not touched.
-void out_note(const char* name, int err, const char* what = nullptr);
+// A line of its own on standard error, its line feed included: a note, or a
+// message of the catalogue printed there (the check of banks and pages).
+void out_note_line(const char* line);
+
+// A note of the catalogue (the NOTE rows of base/messages.def) with its
+// values, as the line it prints: note_text(Note::kUnknownEncoding, v).
+std::string format_note(Note n, ...);
+template <class... V>
+std::string note_text(NoteOf<std::type_identity_t<V>...> n, V... values) {
+    return format_note(n.id, values...);
+}
+
+// A note as one line on standard error; standard output is not touched.
+template <class... V>
+void out_note(NoteOf<std::type_identity_t<V>...> n, V... values) {
+    out_note_line(format_note(n.id, values...).c_str());
+}
+
+// The reason of a file error as a note of a name and a reason: by default
+// "tarsel: NAME: <system text for err>", the name through shown().
+void out_note(const char* name, int err, NoteOf<const char*, const char*> n = Note::kFileReason);
 
 // A value for a note (a file name, an environment variable, an option word)
 // with every control character shown as \xHH, so that a note cannot move the
 // cursor or change a terminal's colours; other bytes are kept.
 std::string shown(const char* value);
-
-// A line of its own on standard error (a warning that is no message of the
-// run's output); the text ends with its line feed.
-void out_note_line(const char* line);
 
 // Raw bytes, printed exactly as given (stream lines, user text).
 void out_bytes(const char* data, size_t n);

@@ -46,9 +46,9 @@ constexpr size_t kMaxOptionLength = 255;
 // A word that is no option word changes nothing: the run is a full run, and
 // standard error says so and lists the words.
 void note_unknown_option(const char* word) {
-    std::string line = "tarsel: unknown option word \"" + shown(word) + "\" ignored; the option words are";
-    for (const OptionWord& w : kOptionWords) line += std::string(" ") + w.word;
-    out_note_line((line + "\n").c_str());
+    std::string words;
+    for (const OptionWord& w : kOptionWords) words += std::string(" ") + w.word;
+    out_note(Note::kUnknownOptionWord, shown(word).c_str(), words.c_str());
 }
 
 bool is_word(const char* arg, const char* long_word, const char* short_word) {

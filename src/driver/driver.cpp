@@ -52,10 +52,9 @@ PassRecord g_record;
 
 // What the driver prints after a record: the record's list of diagnostics
 // behind its position, its warnings after its errors (or before them, for
-// pass 9); or, after a finish step, the list without a position.
+// pass 9).
 void report_error() { report_record(g_record.pos); }
 void report_warning_first() { report_record(g_record.pos, kWarningsFirst); }
-void report_unplaced_error() { report_unplaced(); }
 
 // A reading of the whole input before the routine's, what it reports after
 // each record, and the step between the two readings.
@@ -67,18 +66,6 @@ struct FirstReading {
 
 // Pass 11 reads its input twice: the labels get their addresses first.
 constexpr FirstReading kLabelReading = {pass11_label_record, report_error, pass11_encode_prepare};
-
-// A step after the last record, which returns the units it wrote, and what
-// it reports. Its report belongs to the end of the input: the position of
-// the last record read, or none (the brace count of pass 6).
-struct Finish {
-    int (*routine)();
-    void (*report)();
-};
-
-constexpr Finish kHeldRecords = {pass5_finish, report_error};
-constexpr Finish kBraceCount = {pass6_finish, report_unplaced_error};
-constexpr Finish kIncDecSweep = {pass10_finish, report_error};
 
 // The input of passes 10 and 11: line groups (header and K lines).
 constexpr int kLineGroup = 0;
@@ -92,8 +79,11 @@ struct PassDef {
     void (*prepare)(Run&);
     const FirstReading* first_reading;  // none: nullptr
     int (*routine)(PassRecord&, bool&);
-    void (*report)();      // after each record
-    const Finish* finish;  // none: nullptr
+    void (*report)();  // after each record
+    // A step after the last record, which returns the units it wrote. It
+    // reports at the position where it finds the fault (report_at), or at
+    // none (the brace count of pass 6). None: nullptr.
+    int (*finish)();
 };
 
 // A record's warnings are printed after its errors, in pass 9 before them.
@@ -101,12 +91,12 @@ constexpr PassDef kPasses[] = {
     {2, kSourceRecordLines, kTestBeforeRecord, pass2_prepare, nullptr, pass2_record, report_error, nullptr},
     {3, kSourceRecordLines, kTestBeforeRecord, pass3_prepare, nullptr, pass3_record, report_error, nullptr},
     {4, kSourceRecordLines, kTestBeforeRecord, pass4_prepare, nullptr, pass4_record, report_error, nullptr},
-    {5, kRecordLines, kTestAfterRecord, pass5_prepare, nullptr, pass5_record, report_error, &kHeldRecords},
-    {6, kRecordLines, kTestBeforeRecord, pass6_prepare, nullptr, pass6_record, report_error, &kBraceCount},
+    {5, kRecordLines, kTestAfterRecord, pass5_prepare, nullptr, pass5_record, report_error, pass5_finish},
+    {6, kRecordLines, kTestBeforeRecord, pass6_prepare, nullptr, pass6_record, report_error, pass6_finish},
     {7, kRecordLines, kTestBeforeRecord, pass7_prepare, nullptr, pass7_record, report_error, nullptr},
     {8, kRecordLines, kTestBeforeRecord, pass8_prepare, nullptr, pass8_record, report_error, nullptr},
     {9, kRecordLines, kTestBeforeRecord, pass9_prepare, nullptr, pass9_record, report_warning_first, nullptr},
-    {10, kLineGroup, kTestEachLine, pass10_prepare, nullptr, pass10_record, report_error, &kIncDecSweep},
+    {10, kLineGroup, kTestEachLine, pass10_prepare, nullptr, pass10_record, report_error, pass10_finish},
     {11, kLineGroup, kTestEachLineOnly, pass11_prepare, &kLabelReading, pass11_record, report_error, nullptr},
 };
 
@@ -329,8 +319,8 @@ void run_pass(const PassDef& def) {
     }
     int written = run_loop(def, in);
     if (def.finish) {
-        written += def.finish->routine();
-        def.finish->report();
+        written += def.finish();
+        report_unplaced();
     }
     g_record_counter = written;
     after_pass(def.pass);
@@ -357,9 +347,7 @@ void run_check() {
     bool unknown;
     const char* value = getenv("TARSEL_CHECK");
     CheckMode mode = check_mode_of(value, unknown);
-    if (unknown)
-        out_note_line(
-            ("tarsel: TARSEL_CHECK=\"" + shown(value) + "\" ignored; the values are off warn error\n").c_str());
+    if (unknown) out_note(Note::kUnknownCheckMode, shown(value).c_str());
     if (mode == CheckMode::kOff) return;
     if (check_banks_and_pages(g_run) > 0 && mode == CheckMode::kFail) stop_run(1);
 }

@@ -9,12 +9,17 @@
 
 #include "base/diag.h"
 #include "defs/tokens.h"
+#include "forms/header.h"
 #include "front/front.h"
 #include "front/records.h"
 
 BlockState g_block_state;
 
 namespace {
+
+// The position of the last record given to the pass, where a fault found
+// after it is reported.
+SourcePos g_last_pos;
 
 // The letters of a "} else {" record (its TextLine is kElseTextLine).
 constexpr const char* kElseLetters = "}E{\n";
@@ -80,9 +85,13 @@ int drop(PlainMessage message) {
 }
 
 // At the end of the input nothing can follow that would set the state
-// right: every message ends the run.
+// right: every message ends the run. It is reported at the held record that
+// waited in vain (slot 0: the if or else without its "{", the while of a do
+// loop), the last record of the input.
 int fatal(PlainMessage message) {
-    report_fatal(message);
+    SourcePos held;
+    read_record_header(g_slot[0].line[kHeader], held);
+    report_fatal_at(held, message);
     g_block_state = kNormal;
     return kActFatal;
 }
@@ -303,6 +312,7 @@ void pass5_prepare(Run&) {
 
 int pass5_record(PassRecord& rec, bool& again) {
     bool ended;
+    g_last_pos = rec.pos;
     int code = normalize_blocks(rec.line);
     int written = carry_out_block_action(code, rec.line, again, ended);
     if (ended && !record_failed()) report(Msg::kInternalFault);
@@ -319,6 +329,6 @@ int pass5_finish() {
         written += carry_out_block_action(code, nullptr, again, ended);
         if (ended || record_level() == kFatal) return written;
     }
-    report(Msg::kInternalFault);
+    report_at(g_last_pos, Msg::kInternalFault);
     return written;
 }

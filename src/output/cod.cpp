@@ -46,10 +46,6 @@ void put_pascal(unsigned char* p, int size, const char* text) {
     memcpy(p + 1, text, n);
 }
 
-void warn(const char* cod, const std::string& what) {
-    out_note_line(("tarsel: " + shown(cod) + ": " + what + "\n").c_str());
-}
-
 }  // namespace cod_file
 
 using namespace cod_file;
@@ -152,9 +148,7 @@ bool debug_date_check() {
     long long seconds;
     if (source_date_epoch(seconds) != EpochValue::kNoDate) return true;
     print_message(Msg::kBadSourceDateEpoch);
-    out_note_line(("tarsel: SOURCE_DATE_EPOCH=\"" + shown(getenv("SOURCE_DATE_EPOCH")) +
-                   "\": not a whole number of seconds since 1970 up to the year 9999\n")
-                      .c_str());
+    out_note(Note::kBadSourceDateEpoch, shown(getenv("SOURCE_DATE_EPOCH")).c_str());
     return false;
 }
 
@@ -184,7 +178,7 @@ bool debug_prepare(const Run& run, const char* name) {
     size_t len = static_cast<size_t>(g_blocks) * kBlockSize;
     switch (replace_prepare(kDebugOutput, name, reinterpret_cast<const char*>(g_file), len)) {
     case kPrepared: return true;
-    case kNameIsSource: warn(name, "a source file of this name; no debug file written"); return true;
+    case kNameIsSource: out_note(Note::kDebugNameIsSource, shown(name).c_str()); return true;
     case kWriteFailed: break;
     }
     return false;
@@ -192,4 +186,4 @@ bool debug_prepare(const Run& run, const char* name) {
 
 void debug_discard() { replace_discard(kDebugOutput); }
 
-void debug_remove_stale(const char* name) { replace_remove_stale(name, written_by_tarsel, "the old debug file stays"); }
+void debug_remove_stale(const char* name) { replace_remove_stale(name, written_by_tarsel, Note::kStaleDebugStays); }

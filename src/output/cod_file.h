@@ -85,9 +85,6 @@ inline void put_range(int field, int first, int last) {
     put_u16(g_file[0] + field + 2, last);
 }
 
-// A note on standard error about the debug file: "tarsel: COD: WHAT".
-void warn(const char* cod, const std::string& what);
-
 // Builds the tables behind the directory, in their order: the code blocks,
 // the file names, the line entries, the memory map, the symbols; each named
 // in the directory.

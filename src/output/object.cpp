@@ -145,9 +145,7 @@ const ObjectIdentity& object_identity() { return g_identity; }
 
 void object_discard() { replace_discard(kObjectOutput); }
 
-void object_remove_stale(const char* name) {
-    replace_remove_stale(name, looks_like_object, "the old object file stays");
-}
+void object_remove_stale(const char* name) { replace_remove_stale(name, looks_like_object, Note::kStaleObjectStays); }
 
 bool write_object(const Run& run, bool to_file, const char* name) {
     if (to_file) return object_prepare(run, name) && replace_commit_all();

@@ -347,25 +347,25 @@ bool replace_commit_all() {
 
 void replace_discard(ReplacedFile f) { drop_temp(f); }
 
-void replace_remove_stale(const char* name, StaleKind (*ours)(int fd), const char* what) {
+void replace_remove_stale(const char* name, StaleKind (*ours)(int fd), NoteOf<const char*, const char*> stays) {
     Target& t = g_stale;
     if (!resolve_target(name, t)) {
         // A loop of links, a name too long or a file in place of a folder:
         // no file can be at the end of that name. Any other error hides one.
-        if (errno != ELOOP && errno != ENAMETOOLONG && errno != ENOTDIR) out_note(name, errno, what);
+        if (errno != ELOOP && errno != ENAMETOOLONG && errno != ENOTDIR) out_note(name, errno, stays);
         return;
     }
     if (!t.exists || !S_ISREG(t.st.st_mode) || is_source(t)) return;
     int fd = open(t.path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        out_note(name, errno, what);
+        out_note(name, errno, stays);
         return;
     }
     StaleKind kind = ours(fd);
     int err = errno;
     close(fd);
     if (kind == StaleKind::kUnreadable)
-        out_note(name, err, what);
+        out_note(name, err, stays);
     else if (kind == StaleKind::kOurs && unlink(t.path) != 0 && errno != ENOENT)
-        out_note(name, errno, what);
+        out_note(name, errno, stays);
 }

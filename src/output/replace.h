@@ -8,6 +8,8 @@
 #pragma once
 #include <cstddef>
 
+#include "base/messages.h"
+
 // The files, one temporary file each.
 enum ReplacedFile { kObjectOutput, kDebugOutput, kReplacedFiles };
 
@@ -38,5 +40,5 @@ enum class StaleKind { kOurs, kNotOurs, kUnreadable /* errno set */ };
 // symbolic link): only a plain file that is none of the run's source files
 // and whose first bytes `ours` accepts (it reads them from the open file).
 // A file that cannot be examined or removed stays, with a note on standard
-// error: "tarsel: NAME: WHAT: reason".
-void replace_remove_stale(const char* name, StaleKind (*ours)(int fd), const char* what);
+// error, the note `stays` of the name and the reason.
+void replace_remove_stale(const char* name, StaleKind (*ours)(int fd), NoteOf<const char*, const char*> stays);

@@ -111,7 +111,6 @@ void hint_habit(SourcePos pos) {
     const Habit* h = habit_of(line, word);
     if (!h) return;
     output_flush();  // the message first, where both streams reach one terminal
-    out_note_line(("tarsel: " + shown(source_file_name(pos.file)) + " " + std::to_string(pos.line) + ": " +
-                   shown(word.c_str()) + ": " + h->hint + "\n")
-                      .c_str());
+    out_note(Note::kHabitHint, shown(source_file_name(pos.file)).c_str(), pos.line, shown(word.c_str()).c_str(),
+             h->hint);
 }

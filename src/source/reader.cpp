@@ -185,10 +185,7 @@ void note_include_search() {
     const SearchTrail& t = g_trail;
     for (int i = 0; i <= t.count; i++) {
         if (t.untold && i == t.untold_at) {
-            char line[96];
-            snprintf(line, sizeof line, "tarsel:   ... %d more directories of %s tried, not shown\n", t.untold,
-                     kIncludePath);
-            out_note_line(line);
+            out_note(Note::kIncludeTriedUntold, t.untold);
         }
         if (i == t.count) break;
         const Tried& p = t.tried[i];
@@ -197,9 +194,9 @@ void note_include_search() {
             if (p.dir[p.n - 1] != '/') place += '/';
             place += t.name;
         }
-        std::string line = "tarsel:   tried " + shown(place.c_str()) + " (" + (p.device ? "device directory " : "") +
-                           p.where + "): " + reason_text(p.err);
-        out_note_line((line + "\n").c_str());
+        using Tried = NoteOf<const char*, const char*, const char*>;
+        Tried tried = p.device ? Tried(Note::kIncludeTriedDevice) : Tried(Note::kIncludeTried);
+        out_note(tried, shown(place.c_str()).c_str(), p.where, reason_text(p.err));
     }
 }
 

@@ -85,7 +85,7 @@ TEST(RecordList, InTheOrderReported) {
     EXPECT_EQ(record_level(), kError);
     EXPECT_EQ(std::string(record_error_text()), cp932(":1行のトークンの数は 99 個以内です\n"));
     report_first(Msg::kStatusBitUndefined, "STATUS.RP0");
-    report_fatal(Msg::kBadCode);
+    report_fatal_at(SourcePos{0, 9}, Msg::kBadCode);
     EXPECT_EQ(record_level(), kFatal);
     ASSERT_EQ(record_diagnostic_count(), 5);
     const Level levels[] = {kError, kWarning, kError, kError, kFatal};
@@ -155,6 +155,49 @@ TEST(RecordList, AFatalErrorStops) {
         EXPECT_EQ(stop.status, 1);
     }
     EXPECT_EQ(out.take(), cp932("'{'と'}'の数が合いません\n"));
+}
+
+// The positions the error-line hook is called with.
+std::string g_hooked;
+void record_hook(SourcePos pos) { g_hooked += std::to_string(pos.file) + ":" + std::to_string(pos.line) + " "; }
+
+TEST(RecordList, ReportedAtAPositionOfItsOwn) {
+    Printed out;
+    fresh_run(true);
+    file_table_add("i.h");
+    g_hooked.clear();
+    set_error_line_hook(record_hook);
+    report(Msg::kBadCondition);
+    report_at(SourcePos{1, 4}, Msg::kUndefinedWord, "w");
+    report_at(SourcePos{0, 2}, Msg::kMindW);
+    report_at(SourcePos{0, 5}, Msg::kTooManyTokens, 99);
+    EXPECT_EQ(print_record(SourcePos{0, 7}), -1);
+    EXPECT_EQ(out.take(), "m.src 7 " + cp932(":条件式が不正です\n") + "i.h 4 " + cp932(":[ w ] は未定義です\n") +
+                              "m.src 5 " + cp932(":1行のトークンの数は 99 個以内です\n") + "m.src 2 " +
+                              cp932(":(警告)Wレジスタの値に注意が必要\n"));
+    EXPECT_EQ(g_hooked, "0:7 1:4 0:5 ");
+    EXPECT_EQ(g_error_count, 3);
+    // After the last record: a placed message behind its position, the
+    // others alone; a fatal one stops the run where it is printed.
+    g_hooked.clear();
+    report(Msg::kBadGrouping);
+    report_fatal_at(SourcePos{1, 6}, Msg::kBadCode);
+    report(Msg::kBadCode);
+    try {
+        report_unplaced();
+        FAIL();
+    } catch (const RunStop& stop) {
+        EXPECT_EQ(stop.status, 1);
+    }
+    EXPECT_EQ(out.take(), cp932(":()の使用が不適切\n") + "i.h 6 " + cp932(":この行のコードは不正です\n"));
+    EXPECT_EQ(g_hooked, "1:6 ");
+    set_error_line_hook(nullptr);
+    // An entry reused after a placed one belongs to its record again.
+    report_at(SourcePos{1, 1}, Msg::kBadCondition);
+    clear_record_diagnostics();
+    report(Msg::kBadCondition);
+    EXPECT_EQ(print_record(SourcePos{0, 3}), -1);
+    EXPECT_EQ(out.take(), "m.src 3 " + cp932(":条件式が不正です\n"));
 }
 
 TEST(RunMessages, PrintedAtOnce) {

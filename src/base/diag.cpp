@@ -145,6 +145,11 @@ void print_message(PlainMessage m) {
 void print_message(TextMessage m, const char* text) { out_printf(message_row(m.id).text, text); }
 void print_message(NumberMessage m, int number) { out_printf(message_row(m.id).text, number); }
 
+void print_file_fault(TextMessage m, const char* name, int err) {
+    print_message(m, name);
+    out_note(name, err);
+}
+
 void print_prefix(SourcePos pos) { out_printf("%s %d ", source_file_name(pos.file), pos.line); }
 
 void stop_run(int status) { throw RunStop{status}; }

@@ -60,6 +60,9 @@ void clear_record_diagnostics();
 void print_message(PlainMessage m);
 void print_message(TextMessage m, const char* text);
 void print_message(NumberMessage m, int number);
+// A file that cannot be opened, read or written: the message that names it,
+// then on standard error the reason the system gave (errno err).
+void print_file_fault(TextMessage m, const char* name, int err);
 // Prints "%s %d " with the file name as written and the line number.
 void print_prefix(SourcePos pos);
 

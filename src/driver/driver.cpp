@@ -416,9 +416,7 @@ int run(int argc, const char* const* argv) {
     struct stat st;
     FILE* main_file = open_source_file(source, &st);
     if (!main_file) {
-        int err = errno;
-        print_message(Msg::kFileNotFound, source);
-        out_note(source, err);
+        print_file_fault(Msg::kFileNotFound, source, errno);
         return 1;
     }
     file_table_set_identity(file_table_add(source), st.st_dev, st.st_ino);

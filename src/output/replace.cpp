@@ -264,10 +264,7 @@ bool write_direct(const Target& t, const char* data, size_t len) {
     return ok;
 }
 
-void cannot_write(const char* name, int err) {
-    print_message(Msg::kCannotWrite, name);
-    out_note(name, err);
-}
+void cannot_write(const char* name, int err) { print_file_fault(Msg::kCannotWrite, name, err); }
 
 // Renames one temporary file over its target; false after the message.
 bool commit_one(ReplacedFile f) {

@@ -338,13 +338,9 @@ void write_record(SourcePos pos, const char* line) {
 void check_read(const LineReader& r, int file) {
     if (!r.error) return;
     const char* name = source_file_name(file);
-    if (file == 0) {
-        g_p1.settings->main_unreadable = true;
-        print_message(Msg::kFileUnreadable, name);
-    } else {
-        print_message(Msg::kIncludeUnreadable, name);
-    }
-    out_note(name, r.error);
+    if (file == 0) g_p1.settings->main_unreadable = true;
+    constexpr TextMessage kUnreadable[] = {Msg::kFileUnreadable, Msg::kIncludeUnreadable};
+    print_file_fault(kUnreadable[file != 0], name, r.error);
     stop_run(1);
 }
 
@@ -358,9 +354,7 @@ void expand_include(const char* name, SourcePos at) {
     char path[kMaxPathSize];
     FILE* f = open_include_file(name, &st, path);
     if (!f) {
-        int err = errno;
-        print_message(Msg::kIncludeNotFound, name);
-        out_note(name, err);
+        print_file_fault(Msg::kIncludeNotFound, name, errno);
         note_include_search();
         stop_run(1);
     }

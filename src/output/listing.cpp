@@ -140,22 +140,20 @@ bool list_file(const char* name, int file) {
     LineReader& r = readers[file == 0 ? 0 : 1];
     line_reader_open(r, f);
     int include_counter = 0, line = 0;
-    char w1[kLineBufferSize], w2[kLineBufferSize];
+    bool in_block = false;  // inside a %% comment block of the main file
     bool ok = true;
     while (line_reader_next(r, g_list.source) >= 0) {
         line++;
-        if (file == 0) {
-            w1[0] = w2[0] = 0;
-            sscanf(g_list.source, "%1023s %1023s", w1, w2);
-            if (same_word(w1, "#INCLUDE")) {
-                char saved[kLineBufferSize];
-                memcpy(saved, w2, sizeof saved);
-                if (!list_file(saved, ++include_counter)) {
-                    ok = false;
-                    break;
-                }
-                continue;
+        MainLineWords w;
+        if (file == 0 && read_main_line(g_list.source, in_block, w) == MainLine::kInclude) {
+            char saved[kLineBufferSize];  // the line is shorter than its buffer
+            memcpy(saved, w.second, w.second_n);
+            saved[w.second_n] = 0;
+            if (!list_file(saved, ++include_counter)) {
+                ok = false;
+                break;
             }
+            continue;
         }
         list_source_line(file, line);
     }

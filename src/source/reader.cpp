@@ -394,6 +394,21 @@ void expand_include(const char* name, SourcePos at) {
 
 }  // namespace
 
+MainLine read_main_line(const char* line, bool& in_block, MainLineWords& words) {
+    words = MainLineWords{line, 0, line, 0};
+    if (line[0] == '\n') return MainLine::kDropped;
+    Word w1 = word_from(line);
+    Word w2 = word_from(w1.p + w1.n);
+    words = MainLineWords{w1.p, w1.n, w2.p, w2.n};
+    char c = byte_at(w1, 0);
+    if (c == '%' && byte_at(w1, 1) == '%') {
+        in_block = !in_block;
+        return MainLine::kDropped;
+    }
+    if (in_block || c == '/' || c == ';' || c == '%') return MainLine::kDropped;
+    return word_is(w1, "#INCLUDE") ? MainLine::kInclude : MainLine::kRecord;
+}
+
 int run_pass1(Run& run, FILE* main_file) {
     g_p1.settings = &run.settings;
     line_marks_reset();
@@ -410,26 +425,18 @@ int run_pass1(Run& run, FILE* main_file) {
         if (stream_is_full(g_odd_stream)) stop_stream_full(1);
         check_length(len, pos);
         const char* l = g_p1.line;
-        if (l[0] == '\n') continue;
-        Word w1 = word_from(l);
-        char c = byte_at(w1, 0);
-        if (c == '%' && byte_at(w1, 1) == '%') {
-            g_p1.comment_mode = !g_p1.comment_mode;
+        MainLineWords w;
+        MainLine kind = read_main_line(l, g_p1.comment_mode, w);
+        if (kind == MainLine::kDropped) continue;
+        if (kind == MainLine::kInclude) {
+            char name[kLineBufferSize];  // the line is shorter than its buffer
+            memcpy(name, w.second, w.second_n);
+            name[w.second_n] = 0;
+            expand_include(name, pos);
             continue;
         }
-        if (g_p1.comment_mode) continue;
-        if (c == '/' || c == ';' || c == '%') continue;
-        if (c == '#') {
-            Word w2 = word_from(w1.p + w1.n);
-            if (word_is(w1, "#WAR_LEVEL") && w2.n == 1 && w2.p[0] == '1') g_p1.settings->war_level = true;
-            if (word_is(w1, "#INCLUDE")) {
-                char name[kLineBufferSize];  // the line is shorter than its buffer
-                memcpy(name, w2.p, w2.n);
-                name[w2.n] = 0;
-                expand_include(name, pos);
-                continue;
-            }
-        }
+        if (word_is(Word{w.first, w.first_n}, "#WAR_LEVEL") && w.second_n == 1 && w.second[0] == '1')
+            g_p1.settings->war_level = true;
         write_record(pos, l);
     }
     check_read(main_reader, 0);

@@ -21,6 +21,21 @@ struct LineReader {
     int error;  // errno of a read that failed; 0 while every read succeeded
 };
 void line_reader_open(LineReader& r, FILE* f);
+
+// What pass 1 makes of a line of the main file: nothing (a blank line, a
+// comment line, the %% that opens or closes a comment block and every line
+// inside one), an include of the file its second word names, or a record.
+// in_block carries the comment block from line to line. The listing reads
+// the main file again by the same rule, so that it expands the includes
+// pass 1 expanded and no others.
+enum class MainLine { kDropped, kInclude, kRecord };
+struct MainLineWords {
+    const char* first;  // the first two words of the line, where they stand
+    size_t first_n;
+    const char* second;
+    size_t second_n;
+};
+MainLine read_main_line(const char* line, bool& in_block, MainLineWords& words);
 // Reads the next line into line (1024 bytes); returns its length, -1 at the
 // end of the file and after a read that failed (error tells which).
 int line_reader_next(LineReader& r, char* line);

@@ -165,12 +165,13 @@ void put_file_names(const char* cod) {
     int first = 0, last = 0;
     for (int k = 0; k < files; k++) {
         std::string name = dir[0] ? name_from(dir, source_file_path(k)) : std::string();
-        if (name.empty()) out_note(Note::kDebugFolderUnknown, shown(cod).c_str(), source_file_name(k));
+        if (name.empty()) out_note(Note::kDebugFolderUnknown, shown(cod).c_str(), shown(source_file_name(k)).c_str());
         while (!name.empty() && ends_like_earlier(name, k)) name = "./" + name;
         if (name.empty() || name.size() >= kNameSlotSize) {
             // A name of its own in the slot, so that the later files keep
             // their numbers; gpsim shows no source for this one.
-            if (!name.empty()) out_note(Note::kDebugPathTooLong, shown(cod).c_str(), source_file_name(k));
+            if (!name.empty())
+                out_note(Note::kDebugPathTooLong, shown(cod).c_str(), shown(source_file_name(k)).c_str());
             name = "./" + std::to_string(k) + "-path-too-long";
             while (ends_like_earlier(name, k)) name = "./" + name;
         }
@@ -242,13 +243,13 @@ void put_symbol(const char* cod, const char* name, int type, uint32_t value) {
     size_t n = strlen(name);
     if (n == 0) return;
     if (n > kMaxSymbolName) {
-        out_note(Note::kDebugNameTooLong, shown(cod).c_str(), name);
+        out_note(Note::kDebugNameTooLong, shown(cod).c_str(), shown(name).c_str());
         return;
     }
     WrittenName& w = bucket_of(name, n);
     if (w.p) return;
     if (type != kTypeConstant && gpsim_owns(name)) {
-        out_note(Note::kDebugGpsimName, shown(cod).c_str(), name);
+        out_note(Note::kDebugGpsimName, shown(cod).c_str(), shown(name).c_str());
         return;
     }
     if (!g_symbol_block || g_symbol_at + static_cast<int>(n) + kSymbolOverhead >= kBlockSize) {

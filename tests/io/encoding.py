@@ -99,6 +99,11 @@ def check(folder, name, terminal, variables, encoding):
     return not failures
 
 
+# A main file whose name holds an escape sequence and is too long for the
+# debug file's name table.
+LONG_NAME = 'a\x1b[2J' + 'b' * 64 + '.src'
+LONG_NAME_SHOWN = b'a\\x1B[2J' + b'b' * 64 + b'.src'
+
 # Notes on standard error show the values they echo with every control
 # character as \\xHH: an escape sequence in a variable or a file name
 # cannot reach the terminal. (arguments, variables, the note expected)
@@ -109,6 +114,8 @@ NOTE_VALUES = [
     (['ok.src', '\x1b]0;title\x07'], {}, b'tarsel: unknown option word "\\x1B]0;title\\x07" ignored'),
     (['a\x1b[2Jb.src'], {}, b'tarsel: a\\x1B[2Jb.src: No such file or directory\n'),
     (['ok.src'], {'SOURCE_DATE_EPOCH': '1\r2'}, b'tarsel: SOURCE_DATE_EPOCH="1\\x0D2": not a whole number'),
+    # The debug file's note on a source name too long for it names the file.
+    ([LONG_NAME], {}, b'tarsel: ' + LONG_NAME_SHOWN[:-4] + b'.cod: the path of ' + LONG_NAME_SHOWN + b' is longer'),
 ]
 
 
@@ -129,8 +136,9 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, 'main.src'), 'wb') as f:
             f.write(SOURCE)
-        with open(os.path.join(folder, 'ok.src'), 'wb') as f:
-            f.write(LISTED)
+        for name in ('ok.src', LONG_NAME):
+            with open(os.path.join(folder, name), 'wb') as f:
+                f.write(LISTED)
         for name, terminal, variables, encoding in CASES:
             if check(folder, name, terminal, variables, encoding):
                 passed += 1

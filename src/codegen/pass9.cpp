@@ -17,6 +17,16 @@ namespace {
 bool g_setup_pending;
 StatusBitFault g_setup_fault;
 
+// A passed-on record's tokens as they stand, tab-separated, and a line
+// feed: an empty line for a record of no tokens.
+void write_token_line(const char* text) {
+    static char line[kLineBufferSize + 1];
+    TextToken tokens = all_text_tokens(text);
+    memcpy(line, tokens.p, tokens.n);
+    line[tokens.n] = '\n';
+    write_line_n(line, tokens.n + 1);
+}
+
 }  // namespace
 
 int pass9_write_group(const PassRecord& rec, int result) {
@@ -28,12 +38,7 @@ int pass9_write_group(const PassRecord& rec, int result) {
     // The line count and a tab in front of the record's header (it fits).
     write_line_n(header, static_cast<size_t>(put_counted_header(header, result, rec.line[kHeader]) - header));
     if (result == kPassOn) {
-        const char* text = rec.line[kTextLine];
-        size_t len = strlen(text);
-        if (len >= kTokensAt)
-            write_line_n(text + kTokensAt, len - kTokensAt);
-        else
-            write_line_n("\n", 1);
+        write_token_line(rec.line[kTextLine]);
         return 2;
     }
     for (int i = 0; i < result; i++) write_line_n(g_line_buffer[i], static_cast<size_t>(g_line_length[i]));

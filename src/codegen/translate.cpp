@@ -14,27 +14,20 @@ Statement g_statement;
 
 namespace {
 
-// isspace of the "C" locale, which the program keeps.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Reads up to `count` whitespace-separated words of the TextLine, from its
-// first token on, into W0, W1, ... A word that does not fit a slot refuses
-// the statement.
+// Reads up to `count` tokens of the TextLine, from its first on, into W0,
+// W1, ... A token that does not fit a slot refuses the statement. (No token
+// holds a blank: pass 1 writes every quoted character as a hex number, so
+// the tokens are the statement's whitespace-separated words.)
 bool read_words(int count) {
-    const char* p = g_statement.text_line;
-    for (int i = 0; i < kTokensAt && *p; i++) p++;
-    for (int i = 0; i < count; i++) {
-        while (is_space(*p)) p++;
-        if (!*p) break;
-        size_t n = 0;
-        while (p[n] && !is_space(p[n])) n++;
-        if (n >= kCodeSlotSize) {
+    TextTokens walk = text_tokens(g_statement.text_line);
+    TextToken token;
+    for (int i = 0; i < count && next_text_token(walk, token); i++) {
+        if (token.n >= kCodeSlotSize) {
             report(Msg::kWordTooLong);
             return false;
         }
-        memcpy(g_word[i], p, n);
-        g_word[i][n] = 0;
-        p += n;
+        memcpy(g_word[i], token.p, token.n);
+        g_word[i][token.n] = 0;
     }
     return true;
 }

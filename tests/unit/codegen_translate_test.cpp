@@ -95,6 +95,9 @@ const Case kCases[] = {
      "0\t0 12\n%0020\t=\t%0020\t+\t%0021\t+\t%0022\t+\t%0023\n", 2, kMacro},
     {"0=0+1+2+f\n", "D=D$D$D$f\n", " 9\t%0020\t=\t%0020\t+\t%0021\t+\t%0022\t+\tzz\n",
      "0\t0 12\n%0020\t=\t%0020\t+\t%0021\t+\t%0022\t+\tzz\n", 2, kUndefined},
+    // No tokens, in either form of the count: passed on as an empty line.
+    {"\n", "\n", "0\n", "0\t0 12\n\n", 2, kMacro},
+    {"\n", "\n", " 0\n", "0\t0 12\n\n", 2, kMacro},
 };
 
 }  // namespace

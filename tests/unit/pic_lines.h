@@ -83,6 +83,13 @@ inline PicExit run_pic_lines(PicMachine& m, const std::vector<std::string>& line
             unsigned sum = (op == "addwf" ? r : k) + m.w;
             set_flag(m, 0, sum > 0xFF);
             put(sum, true);
+        } else if (op == "andwf" || op == "iorwf" || op == "xorwf") {
+            put(op == "andwf" ? r & m.w : op == "iorwf" ? r | m.w : r ^ m.w, true);
+        } else if (op == "andlw" || op == "iorlw" || op == "xorlw") {
+            m.w = static_cast<unsigned char>(op == "andlw" ? k & m.w : op == "iorlw" ? k | m.w : k ^ m.w);
+            set_flag(m, 2, m.w == 0);
+        } else if (op == "swapf") {
+            put((r >> 4 | r << 4) & 0xFFu, false);
         } else if (op == "incf" || op == "decf" || op == "comf") {
             put(op == "incf" ? r + 1u : op == "decf" ? r - 1u : ~r & 0xFFu, true);
         } else if (op == "incfsz" || op == "decfsz") {

@@ -84,7 +84,7 @@ constexpr ClassTable pass2_table() {
 inline constexpr ClassTable kPass1Classes = pass1_table();
 inline constexpr ClassTable kPass2Classes = pass2_table();
 static_assert(kPass1Classes.cls[static_cast<unsigned char>('\\')] == kClsWord);
-static_assert(kPass2Classes.cls['9'] == (kBitHexDigit | kBitDecimal | kBitNameStart));
+static_assert(kPass2Classes.cls[static_cast<unsigned char>('9')] == (kBitHexDigit | kBitDecimal | kBitNameStart));
 
 }  // namespace char_tables
 

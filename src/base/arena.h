@@ -5,6 +5,7 @@
 // reads the records the previous pass wrote into one stream and appends its
 // own to the other; a stream is a run of zero-terminated text lines.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,21 @@ inline bool stream_append_n(PassStream& s, const char* text, size_t n) {
     return true;
 }
 
+// The offset of the first zero byte of the n bytes at p (n a multiple of
+// eight), or n: eight bytes at a time, the lowest byte whose top bit the
+// borrow of "w - 0x0101..." sets where the byte itself had it clear. A
+// line is short, so this costs less than a call of memchr.
+inline size_t zero_byte_at(const char* p, size_t n) {
+    static_assert(std::endian::native == std::endian::little);
+    for (size_t k = 0; k < n; k += 8) {
+        uint64_t w;
+        memcpy(&w, p + k, 8);
+        if (uint64_t z = (w - 0x0101010101010101u) & ~w & 0x8080808080808080u)
+            return k + static_cast<size_t>(__builtin_ctzll(z) >> 3);
+    }
+    return n;
+}
+
 // Copies the line at the cursor into buf (kLineBufferSize bytes, cut to fit)
 // and moves past it. Returns the length copied.
 // Inline, like stream_append_n: every pass calls them for every line.
@@ -88,8 +104,8 @@ inline size_t stream_read(PassStream& s, char* buf) {
     constexpr size_t kShort = 64;
     if (avail >= kShort) {
         memcpy(buf, p, kShort);
-        if (const void* z = memchr(buf, 0, kShort)) {
-            size_t len = static_cast<size_t>(static_cast<const char*>(z) - buf);
+        size_t len = zero_byte_at(buf, kShort);
+        if (len < kShort) {
             s.cursor += static_cast<uint32_t>(len + 1);
             return len;
         }

@@ -29,8 +29,8 @@
 
 namespace cod_file {
 
-// The file lies outside the work block: most of it is never touched.
-unsigned char g_file[kMaxBlocks][kBlockSize];
+// The file is built in the work block, whose memory is in place already.
+unsigned char (&g_file)[kMaxBlocks][kBlockSize] = work_buffer<unsigned char[kMaxBlocks][kBlockSize]>();
 int g_blocks;
 const Run* g_coded;
 

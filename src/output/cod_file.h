@@ -7,6 +7,7 @@
 #include <string>
 
 #include "assemble/labels.h"
+#include "base/arena.h"
 #include "base/file_table.h"
 #include "base/run.h"
 #include "defs/symbols.h"
@@ -53,20 +54,28 @@ constexpr int kConfigAddress = 0x2000, kEepromAddress = 0x2100;
 constexpr int kErasedWord = 0x3FFF, kErasedByte = 0xFF;
 
 // Capacity: the directory, 16 + 2 code blocks, 4 name blocks, 49 line
-// blocks, the map and the symbols. A symbol entry takes at most 134 bytes,
-// so a block holds at least three; there are at most 2047 labels and 2047
-// variables, each of which may take a second name.
+// blocks, the map and the symbols. There are at most 2047 labels and 2047
+// variables, each of which may take a second name. A symbol entry of a name
+// of n bytes takes n + 7 (at most 134); the entries are packed in order, and
+// a block is closed only when the next entry does not fit, so every closed
+// block holds more than 512 - 134 bytes. The names come from the two record
+// areas, which bound their bytes: a label's name is kept in the label
+// records, a variable's in the symbol records, and a variable may be written
+// twice (NAME, and NAME_H two bytes longer).
 constexpr int kMaxSymbolEntries = kMaxLabels + 2 * kMaxSymbols;
+constexpr int kMaxSymbolBytes = static_cast<int>(kLabelRecordsSize + 2 * kSymbolRecordsSize) + 2 * kMaxSymbols +
+                                kSymbolOverhead * kMaxSymbolEntries;
+constexpr int kMinClosedBlockBytes = kBlockSize - (kMaxSymbolName + kSymbolOverhead);
+constexpr int kMaxSymbolBlocks = kMaxSymbolBytes / kMinClosedBlockBytes + 1;
 constexpr int kMaxBlocks = 1 + kProgramWords / kWordsPerBlock + 2 +
                            (kMaxIncludeFiles + 1 + kNameSlots - 1) / kNameSlots +
-                           (kProgramWords + kLineEntries - 1) / kLineEntries + 1 + (kMaxSymbolEntries + 2) / 3;
-static_assert(3 * (1 + kMaxSymbolName + kSymbolOverhead) < kBlockSize);
+                           (kProgramWords + kLineEntries - 1) / kLineEntries + 1 + kMaxSymbolBlocks;
 
 // The run the file is built from.
 extern const Run* g_coded;
 
 // The file, built in memory and written with one call; g_blocks are in use.
-extern unsigned char g_file[kMaxBlocks][kBlockSize];
+extern unsigned char (&g_file)[kMaxBlocks][kBlockSize];
 extern int g_blocks;
 
 // Takes the next block, zero-filled; returns its number.

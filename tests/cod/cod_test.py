@@ -306,6 +306,37 @@ def source_date_epoch():
     return problems
 
 
+def full_symbol_tables():
+    """The symbol area filled with names of 127 bytes (the longest the debug
+    file takes), #INTs' second names among them, and 400 labels of 40 bytes
+    (an instruction line holds no longer one): the debug file's symbol
+    blocks, sized from the two areas, hold every name (a sanitizer build sees
+    a write past them), and gpvc reads them all."""
+    def name(kind, k, size=127):
+        return ('%s_%04d_' % (kind, k)).ljust(size, 'x')
+    lines = ['#INCLUDE devices/p16f877a.src']
+    lines += ['#INT ' + name('i', k)[:125] for k in range(8)]
+    lines += ['#DEF %s .%d' % (name('d', k), k % 200) for k in range(150)]
+    for k in range(400):
+        lines += [name('l', k, 40) + ':', '        nop']
+    lines += ['fin:', '        goto fin']
+    folder = tempfile.mkdtemp(prefix='tarsel-cod-')
+    try:
+        shutil.copytree(os.path.join(ROOT, 'devices'), os.path.join(folder, 'devices'))
+        with open(os.path.join(folder, 'main.src'), 'w') as f:
+            f.write('\n'.join(lines) + '\n')
+        r = subprocess.run([TARSEL, 'main.src'], cwd=folder, capture_output=True, timeout=600)
+        if r.returncode != 0 or r.stderr:
+            return ['compile: status %d, %r %r' % (r.returncode, r.stdout[-300:], r.stderr[-300:])]
+        status, text = gpvc(os.path.join(folder, 'main.cod'))
+        found = {kind: len(re.findall(r'^%s_\d{4}_x+(?:_H)? = ' % kind, text, re.M)) for kind in 'idl'}
+        if status != 0 or found != {'i': 16, 'd': 150, 'l': 400}:
+            return ['gpvc status %d, names found %r' % (status, found)]
+        return []
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     if not shutil.which('gpvc') or not shutil.which('gpsim'):
         print('gpvc or gpsim not found (tools/test-all installs gputils and gpsim)')
@@ -314,6 +345,7 @@ def main():
     checks = [(p.name, lambda p=p: run(p)) for p in PROGRAMS]
     checks.append(('repeated with SOURCE_DATE_EPOCH', reproducible))
     checks.append(('SOURCE_DATE_EPOCH refused unless a date', source_date_epoch))
+    checks.append(('label and symbol areas full of long names', full_symbol_tables))
     for name, check in checks:
         problems = check()
         print('%s: %s' % ('FAIL' if problems else 'ok', name))

@@ -49,6 +49,23 @@ TEST(PassStream, ReadBackWhatWasWritten) {
     EXPECT_STREQ(buf, "x = 1\n");
 }
 
+// The first zero byte is found wherever it stands among the 64 bytes a short
+// line is copied in, whatever bytes stand around it: 01 behind a zero (which
+// the borrow of the word test also marks), bytes with the top bit set, and
+// further zeros. No zero gives the length.
+TEST(PassStream, FirstZeroByteAtEveryOffset) {
+    const unsigned char kFill[] = {'a', 0x01, 0x80, 0xFF, 0x7F};
+    for (unsigned char fill : kFill)
+        for (size_t at = 0; at <= 64; at++) {
+            char bytes[64];
+            memset(bytes, static_cast<char>(fill), sizeof bytes);
+            if (at < 64) bytes[at] = 0;
+            if (at + 1 < 64) bytes[at + 1] = 0x01;
+            if (at + 9 < 64) bytes[at + 9] = 0;
+            EXPECT_EQ(zero_byte_at(bytes, sizeof bytes), at) << "fill " << int(fill);
+        }
+}
+
 #if defined(__has_include)
 #if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>

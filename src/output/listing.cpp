@@ -125,14 +125,10 @@ FILE* open_listed_file(const char* name, int file) {
     return open_include_file(name, nullptr, path);
 }
 
-// The messages of a file that fails, for the main file and for an include.
-constexpr TextMessage kNotFound[] = {Msg::kFileNotFound, Msg::kIncludeNotFound};
-constexpr TextMessage kUnreadable[] = {Msg::kFileUnreadable, Msg::kIncludeUnreadable};
-
 bool list_file(const char* name, int file) {
     FILE* f = open_listed_file(name, file);
     if (!f) {
-        print_file_fault(kNotFound[file != 0], name, errno);
+        print_file_fault(kSourceNotFound[file != 0], name, errno);
         return false;
     }
     // Include files are read with a reader of their own, the main file's stays open.
@@ -158,7 +154,7 @@ bool list_file(const char* name, int file) {
         list_source_line(file, line);
     }
     if (r.error) {
-        print_file_fault(kUnreadable[file != 0], name, r.error);
+        print_file_fault(kSourceUnreadable[file != 0], name, r.error);
         g_list.read_failed = true;
         ok = false;
     }

@@ -339,8 +339,7 @@ void check_read(const LineReader& r, int file) {
     if (!r.error) return;
     const char* name = source_file_name(file);
     if (file == 0) g_p1.settings->main_unreadable = true;
-    constexpr TextMessage kUnreadable[] = {Msg::kFileUnreadable, Msg::kIncludeUnreadable};
-    print_file_fault(kUnreadable[file != 0], name, r.error);
+    print_file_fault(kSourceUnreadable[file != 0], name, r.error);
     stop_run(1);
 }
 

@@ -36,6 +36,11 @@ struct MainLineWords {
     size_t second_n;
 };
 MainLine read_main_line(const char* line, bool& in_block, MainLineWords& words);
+
+// The messages of a source file that cannot be opened or read, indexed by
+// whether it is an include file: the main file's first.
+constexpr TextMessage kSourceNotFound[] = {Msg::kFileNotFound, Msg::kIncludeNotFound};
+constexpr TextMessage kSourceUnreadable[] = {Msg::kFileUnreadable, Msg::kIncludeUnreadable};
 // Reads the next line into line (1024 bytes); returns its length, -1 at the
 // end of the file and after a read that failed (error tells which).
 int line_reader_next(LineReader& r, char* line);

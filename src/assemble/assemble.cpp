@@ -140,7 +140,7 @@ void result_print(int i, const char* name) {
 
 // "+N", N decimal: N words ahead, less one for every marker line among the
 // lines of the group the jump passes over.
-bool relative_target(char* const* lines, int count, int i, const char* operand, int& target) {
+bool relative_target(const char* const* lines, int count, int i, const char* operand, int& target) {
     int distance;
     if (!relative_distance(operand, strlen(operand), distance)) return false;
     target = g_address_pointer + relative_words(distance, lines + i + 1, count - i - 1);
@@ -176,7 +176,7 @@ bool system_target(const char* name, int& target) {
 }
 
 // Finds the target of a goto or call; a missing label gives its message.
-bool jump_target(char* const* lines, int count, int i, const char* operand, int& target) {
+bool jump_target(const char* const* lines, int count, int i, const char* operand, int& target) {
     if (relative_target(lines, count, i, operand, target)) return true;
     if (is_local_reference(operand, strlen(operand))) {
         if (find_local_label(operand[0], g_address_pointer, is_forward_reference(operand), target)) return true;
@@ -200,7 +200,7 @@ bool jump_target(char* const* lines, int count, int i, const char* operand, int&
     return false;
 }
 
-void assemble_jump(char* const* lines, int count, int i, const LineWords& w) {
+void assemble_jump(const char* const* lines, int count, int i, const LineWords& w) {
     int target = 0;
     if (!jump_target(lines, count, i, w.word[1], target)) {
         g_address_pointer++;
@@ -262,7 +262,7 @@ void assemble_directive(int i, const LineWords& w) {
     }
 }
 
-void assemble_line(char* const* lines, int count, int i) {
+void assemble_line(const char* const* lines, int count, int i) {
     const char* line = lines[i];
     if (!fits_slot(line)) {
         put_fault(i, Msg::kLineTooLongForSlot);
@@ -330,7 +330,7 @@ void put_result(int i, const char* fmt, ...) {
 
 const char* result_line(int i) { return g_results[i]; }
 
-void assemble_group(char* const* lines, int count) {
+void assemble_group(const char* const* lines, int count) {
     if (count > kMaxGroupLines) count = kMaxGroupLines;
     for (int i = 0; i < count; i++) assemble_line(lines, count, i);
 }

@@ -33,7 +33,7 @@ bool define_labels(const char* const* lines, int count);
 
 // Second reading of one group: fills one ResultLine per line, the images and
 // the address pointer.
-void assemble_group(char* const* lines, int count);
+void assemble_group(const char* const* lines, int count);
 const char* result_line(int i);
 
 // Encodes the instruction whose ResultLine is slot i (the text after its

@@ -26,7 +26,8 @@ constexpr int kSymbolSlots = kSymbolSlotsSize / 4, kLabelSlots = kLabelSlotsSize
 // A stream counts as full once this many bytes of it are used.
 constexpr uint32_t kStreamFullAt = 0x2FF00;
 
-// Every line read from a stream is copied into a buffer of this size.
+// A line read from a stream is at most this long with its zero: a longer
+// one is cut to fit.
 constexpr size_t kLineBufferSize = 1024;
 
 // The arena is the start of a 2 MiB-aligned work block that the kernel is
@@ -117,6 +118,24 @@ inline size_t stream_read(PassStream& s, char* buf) {
     buf[copy] = 0;
     s.cursor += static_cast<uint32_t>(z ? len + 1 : len);
     return copy;
+}
+
+// The line at the cursor where it lies, and its length (to its zero), or
+// nullptr when the rest of the region holds no zero; moves past the line.
+// The zero is looked for eight bytes at a time while eight remain.
+inline const char* stream_line(PassStream& s, size_t& len) {
+    uint32_t end = s.start + kStreamSize;
+    const char* p = reinterpret_cast<const char*>(g_arena + s.cursor);
+    size_t avail = end - s.cursor;
+    size_t whole = avail & ~size_t{7};
+    len = zero_byte_at(p, whole);
+    if (len == whole) {
+        const void* z = memchr(p + whole, 0, avail - whole);
+        if (!z) return nullptr;
+        len = static_cast<size_t>(static_cast<const char*>(z) - p);
+    }
+    s.cursor += static_cast<uint32_t>(len + 1);
+    return p;
 }
 
 // The statistics percentage of a stream, truncated toward zero.

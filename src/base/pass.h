@@ -8,9 +8,11 @@
 constexpr int kMaxGroupLines = 128;
 
 struct PassRecord {
-    SourcePos pos;               // from the header line
-    int nlines;                  // lines read, header included
-    char* line[kMaxGroupLines];  // line[0] is the header; each a 1024-byte buffer
+    SourcePos pos;  // from the header line
+    int nlines;     // lines read, header included
+    // line[0] is the header. Each points at the line where it lies in the
+    // stream (a line too long for kLineBufferSize is a cut copy): read-only.
+    const char* line[kMaxGroupLines];
 };
 
 // Appends one line to the stream the current pass writes. A line that would

@@ -19,10 +19,10 @@ int pass9_write_group(const PassRecord& rec, int result);
 // --- The statement being translated (the lines of the current record) ---
 
 struct Statement {
-    char* header;      // "%d %d\n"
-    char* kind_line;   // one kind letter per token (BlockNumber prefix on conditions)
-    char* class_line;  // one class letter per kind letter
-    char* text_line;   // "%2d", a tab, the tab-separated tokens
+    const char* header;      // "%d %d\n"
+    const char* kind_line;   // one kind letter per token (BlockNumber prefix on conditions)
+    const char* class_line;  // one class letter per kind letter
+    const char* text_line;   // "%2d", a tab, the tab-separated tokens
 };
 extern Statement g_statement;
 
@@ -38,6 +38,9 @@ int translate_statement();
 // Within the first 256 characters every tab becomes a blank and the first
 // line feed ends the text.
 void trim_line(char* text);
+// The text copied into buf (cut to fit) and trimmed there; returns buf. The
+// statement's lines are the driver's, which no pass writes into.
+const char* trimmed_copy(const char* text, char (&buf)[kLineBufferSize]);
 
 // --- WordSlots and LineBuffer ---
 

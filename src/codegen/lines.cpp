@@ -65,6 +65,14 @@ void trim_line(char* text) {
     }
 }
 
+const char* trimmed_copy(const char* text, char (&buf)[kLineBufferSize]) {
+    size_t n = strnlen(text, kLineBufferSize - 1);
+    memcpy(buf, text, n);
+    buf[n] = 0;
+    trim_line(buf);
+    return buf;
+}
+
 int unrecognised_statement() {
     if (strchr(g_statement.class_line, kKindName))
         report(Msg::kUndefinedOrBuiltin);

@@ -77,7 +77,8 @@ const CountRow kByTokenCount[] = {
 };
 
 int by_token_count() {
-    trim_line(g_statement.kind_line);
+    static char kind[kLineBufferSize];
+    g_statement.kind_line = trimmed_copy(g_statement.kind_line, kind);
     int tokens = text_count(g_statement.text_line);
     for (const CountRow& row : kByTokenCount) {
         if (tokens < row.low || tokens > row.high) continue;
@@ -118,7 +119,8 @@ const LetterRow kByFirstLetter[] = {
 int translate_statement() {
     g_line_count = 0;
     g_line_too_long = false;
-    trim_line(g_statement.class_line);
+    static char cls[kLineBufferSize];
+    g_statement.class_line = trimmed_copy(g_statement.class_line, cls);
     int result = -2;
     for (const LetterRow& row : kByFirstLetter)
         if (g_statement.class_line[0] == row.letter) {

@@ -199,14 +199,38 @@ struct Request {
 
 Request g_request;
 
-// Line buffers of the record being handled.
+// Line buffers: a line too long for a buffer is read into one, cut to
+// kLineBufferSize - 1 bytes; the dump reads through them.
 auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
 
+// Reads line i of the record cut into its buffer, from the stream position
+// at. Returns false: the line is cut (or the region's end cut it).
+[[gnu::noinline]] bool read_cut_line(PassStream& in, uint32_t at, int i) {
+    in.cursor = at;
+    size_t n = stream_read(in, g_lines[i]);
+    g_record.line[i] = g_lines[i];
+    return n < kLineBufferSize - 1;
+}
+
+// Reads line i of the record where it lies in the stream; a line longer
+// than a buffer holds is cut into its buffer. Returns false for a line cut.
+inline bool read_line(PassStream& in, int i) {
+    uint32_t at = in.cursor;
+    size_t len;
+    const char* p = stream_line(in, len);
+    if (p && len < kLineBufferSize) [[likely]] {
+        g_record.line[i] = p;
+        return true;
+    }
+    return read_cut_line(in, at, i);
+}
+
 // Reads one record (or line group) of the stream; returns the units it used.
+// The lines are read where they lie: the routines do not write into them.
 int read_record(PassStream& in, bool group, int in_lines) {
     PassRecord& rec = g_record;
     uint32_t start = in.cursor;
-    size_t kept = stream_read(in, rec.line[0]) + 1;
+    bool whole = read_line(in, 0);
     int count = 0;
     if (group)
         read_group_header(rec.line[0], count, rec.pos);
@@ -215,9 +239,9 @@ int read_record(PassStream& in, bool group, int in_lines) {
     int body = group_body_lines(count);
     int lines = group ? 1 + body : in_lines;
     if (lines > kMaxGroupLines) lines = kMaxGroupLines;
-    for (int i = 1; i < lines; i++) kept += stream_read(in, rec.line[i]) + 1;
+    for (int i = 1; i < lines; i++) whole &= read_line(in, i);
     rec.nlines = lines;
-    note_record_read(rec.line, lines, start, in.cursor, kept == in.cursor - start);
+    note_record_read(rec.line, lines, start, in.cursor, whole);
     return group ? 1 + body : 1;
 }
 
@@ -442,7 +466,6 @@ std::string debug_file_name(const char* source) {
 
 int run_tarsel(int argc, const char* const* argv, OutputSink sink) {
     output_begin(sink);
-    for (int i = 0; i < kMaxGroupLines; i++) g_record.line[i] = g_lines[i];
     g_request.object_at_stake = false;
     int status;
     try {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "base/arena.h"
 
 TEST(PassStream, PercentTruncatesJustBelowAQuarter) {
@@ -64,6 +67,35 @@ TEST(PassStream, FirstZeroByteAtEveryOffset) {
             if (at + 9 < 64) bytes[at + 9] = 0;
             EXPECT_EQ(zero_byte_at(bytes, sizeof bytes), at) << "fill " << int(fill);
         }
+}
+
+// A line is found where it lies, wherever its zero stands against the
+// eight-byte steps, also in the last bytes of the region (fewer than eight);
+// a region whose rest holds no zero gives no line and leaves the cursor.
+TEST(PassStream, LineInPlaceUpToTheRegionEnd) {
+    arena_reset();
+    PassStream& s = g_odd_stream;
+    const uint32_t end = s.start + kStreamSize;
+    for (size_t n : {0, 1, 7, 8, 9, 22}) {
+        std::string text(n, 'x');
+        for (uint32_t room : {64u, 12u, 9u, static_cast<uint32_t>(n + 1)}) {
+            if (room < n + 1) continue;
+            s.cursor = end - room;
+            memset(g_arena + s.cursor, 'y', room);
+            ASSERT_TRUE(stream_append_n(s, text.c_str(), n));
+            s.cursor = end - room;
+            size_t len = 99;
+            const char* p = stream_line(s, len);
+            ASSERT_EQ(p, reinterpret_cast<const char*>(g_arena + end - room)) << n << " " << room;
+            EXPECT_EQ(len, n) << room;
+            EXPECT_EQ(s.cursor, end - room + n + 1) << room;
+        }
+    }
+    s.cursor = end - 11;
+    memset(g_arena + s.cursor, 'z', 11);
+    size_t len;
+    EXPECT_EQ(stream_line(s, len), nullptr);
+    EXPECT_EQ(s.cursor, end - 11);
 }
 
 #if defined(__has_include)

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 constexpr uint32_t kArenaSize = 0x76000;
 constexpr uint32_t kFileNamesAt = 0x00000, kFileNamesSize = 0x2000;
@@ -79,10 +82,9 @@ inline bool stream_append_n(PassStream& s, const char* text, size_t n) {
 }
 
 // The offset of the first zero byte of the n bytes at p (n a multiple of
-// eight), or n: eight bytes at a time, the lowest byte whose top bit the
-// borrow of "w - 0x0101..." sets where the byte itself had it clear. A
-// line is short, so this costs less than a call of memchr.
-inline size_t zero_byte_at(const char* p, size_t n) {
+// sixteen), or n: eight bytes at a time, the lowest byte whose top bit the
+// borrow of "w - 0x0101..." sets where the byte itself had it clear.
+inline size_t zero_byte_in_words(const char* p, size_t n) {
     static_assert(std::endian::native == std::endian::little);
     for (size_t k = 0; k < n; k += 8) {
         uint64_t w;
@@ -91,6 +93,23 @@ inline size_t zero_byte_at(const char* p, size_t n) {
             return k + static_cast<size_t>(__builtin_ctzll(z) >> 3);
     }
     return n;
+}
+
+// The same, sixteen bytes at a time with SSE2 (every x86-64 has it): one
+// compare finds the zero of most lines. A line is short, so either costs
+// less than a call of memchr.
+inline size_t zero_byte_at(const char* p, size_t n) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t k = 0; k < n; k += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        if (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
+            return k + static_cast<size_t>(__builtin_ctz(m));
+    }
+    return n;
+#else
+    return zero_byte_in_words(p, n);
+#endif
 }
 
 // Copies the line at the cursor into buf (kLineBufferSize bytes, cut to fit)
@@ -122,12 +141,12 @@ inline size_t stream_read(PassStream& s, char* buf) {
 
 // The line at the cursor where it lies, and its length (to its zero), or
 // nullptr when the rest of the region holds no zero; moves past the line.
-// The zero is looked for eight bytes at a time while eight remain.
+// The zero is looked for sixteen bytes at a time while sixteen remain.
 inline const char* stream_line(PassStream& s, size_t& len) {
     uint32_t end = s.start + kStreamSize;
     const char* p = reinterpret_cast<const char*>(g_arena + s.cursor);
     size_t avail = end - s.cursor;
-    size_t whole = avail & ~size_t{7};
+    size_t whole = avail & ~size_t{15};
     len = zero_byte_at(p, whole);
     if (len == whole) {
         const void* z = memchr(p + whole, 0, avail - whole);

@@ -66,7 +66,7 @@ void print_entry(const SourcePos* pos, const Diagnostic& d) {
     if (d.level == kError) count_error();
 }
 
-void print_list(const SourcePos* pos, WarningPlace place) {
+[[gnu::noinline]] void print_entries(const SourcePos* pos, WarningPlace place) {
     int n = g_list.count;
     g_list.count = 0;  // the entries stay readable while they are printed
     bool warnings_first = place == kWarningsFirst;
@@ -75,6 +75,11 @@ void print_list(const SourcePos* pos, WarningPlace place) {
         for (int k = 0; k < n; k++)
             if ((g_list.entry[k].level == kWarning) == warnings) print_entry(pos, g_list.entry[k]);
     }
+}
+
+// After every record: most report nothing, and cost no more than the test.
+void print_list(const SourcePos* pos, WarningPlace place) {
+    if (g_list.count) print_entries(pos, place);
 }
 
 }  // namespace

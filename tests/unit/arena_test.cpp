@@ -66,6 +66,7 @@ TEST(PassStream, FirstZeroByteAtEveryOffset) {
             if (at + 1 < 64) bytes[at + 1] = 0x01;
             if (at + 9 < 64) bytes[at + 9] = 0;
             EXPECT_EQ(zero_byte_at(bytes, sizeof bytes), at) << "fill " << int(fill);
+            EXPECT_EQ(zero_byte_in_words(bytes, sizeof bytes), at) << "fill " << int(fill);
         }
 }
 

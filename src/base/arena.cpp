@@ -23,8 +23,6 @@ void stream_reset(PassStream& s) {
     s.mark = s.start;
 }
 
-bool stream_is_full(const PassStream& s) { return s.cursor - s.start >= kStreamFullAt; }
-
 uint32_t stream_used(const PassStream& s) { return s.cursor - s.mark; }
 
 int stream_percent(const PassStream& s) {

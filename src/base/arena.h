@@ -67,7 +67,7 @@ extern PassStream g_odd_stream, g_even_stream;
 inline PassStream& stream_of_pass(int pass) { return pass % 2 ? g_odd_stream : g_even_stream; }
 
 void stream_reset(PassStream& s);
-bool stream_is_full(const PassStream& s);
+inline bool stream_is_full(const PassStream& s) { return s.cursor - s.start >= kStreamFullAt; }
 uint32_t stream_used(const PassStream& s);
 
 // Appends n bytes of text and a terminating zero. Returns false, writing

@@ -7,6 +7,7 @@ namespace {
 // The pass being run and the record it was last given.
 struct CurrentPass {
     int pass;
+    PassStream* out;  // the stream it writes
     bool test_each_line;
     const char* const* lines;  // the record's line buffers
     int count;
@@ -20,6 +21,7 @@ CurrentPass g_current;
 
 void begin_pass_output(int pass, bool test_each_line) {
     g_current.pass = pass;
+    g_current.out = &stream_of_pass(pass);
     g_current.test_each_line = test_each_line;
 }
 
@@ -41,7 +43,7 @@ void stop_stream_full(int pass) {
 }
 
 void write_line_n(const char* text, size_t n) {
-    PassStream& s = stream_of_pass(g_current.pass);
+    PassStream& s = *g_current.out;
     if (g_current.test_each_line && stream_is_full(s)) stop_stream_full(g_current.pass);
     if (!stream_append_n(s, text, n)) stop_stream_full(g_current.pass);
 }

@@ -15,7 +15,8 @@ struct CurrentPass {
     bool whole;           // no line of it was cut
 };
 
-CurrentPass g_current;
+// Before the first pass begins, pass 0 (unit tests write there).
+CurrentPass g_current{0, &g_even_stream, false, nullptr, 0, 0, 0, false};
 
 }  // namespace
 

@@ -35,8 +35,9 @@ constexpr int kMaxStatementLines = 63;
 // Returns kDropRecord, kPassOn or the number of lines in the LineBuffer.
 int translate_statement();
 
-// Within the first 256 characters every tab becomes a blank and the first
-// line feed ends the text.
+// Within the first kTrimmedPart characters every tab becomes a blank and the
+// first line feed ends the text.
+constexpr size_t kTrimmedPart = 256;
 void trim_line(char* text);
 // The text copied into buf (cut to fit) and trimmed there; returns buf. The
 // statement's lines are the driver's, which no pass writes into.

@@ -56,7 +56,7 @@ int emit_words(const char* first, const char* second, const char* third) {
 }
 
 void trim_line(char* text) {
-    for (int i = 0; i < 256 && text[i]; i++) {
+    for (size_t i = 0; i < kTrimmedPart && text[i]; i++) {
         if (text[i] == '\t') text[i] = ' ';
         if (text[i] == '\n') {
             text[i] = 0;
@@ -65,11 +65,22 @@ void trim_line(char* text) {
     }
 }
 
+// The copy and the trim in one walk: a kind or class line is short and ends
+// at its line feed well within the trimmed part. Only a line that reaches
+// beyond that part has the rest copied as it stands.
 const char* trimmed_copy(const char* text, char (&buf)[kLineBufferSize]) {
-    size_t n = strnlen(text, kLineBufferSize - 1);
-    memcpy(buf, text, n);
+    static_assert(kTrimmedPart < kLineBufferSize);
+    for (size_t i = 0; i < kTrimmedPart; i++) {
+        char c = text[i];
+        if (c == '\n' || c == 0) {
+            buf[i] = 0;
+            return buf;
+        }
+        buf[i] = c == '\t' ? ' ' : c;
+    }
+    size_t n = kTrimmedPart + strnlen(text + kTrimmedPart, kLineBufferSize - 1 - kTrimmedPart);
+    memcpy(buf + kTrimmedPart, text + kTrimmedPart, n - kTrimmedPart);
     buf[n] = 0;
-    trim_line(buf);
     return buf;
 }
 

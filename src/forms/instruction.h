@@ -38,8 +38,12 @@ struct LineWord {
 // is empty and starts at the byte that ends the line.
 inline LineWord next_line_word(const char*& p) {
     static constexpr ByteSet kWordEnds(" \t\n\r");
-    while (*p == ' ' || *p == '\t') p++;
-    const char* start = p;
-    while (!kWordEnds[*p]) p++;
-    return LineWord{start, static_cast<size_t>(p - start)};
+    // The walk runs on a copy: a byte read through p could be p itself to
+    // the compiler, which would then store p back at every step.
+    const char* at = p;
+    while (*at == ' ' || *at == '\t') at++;
+    const char* start = at;
+    while (!kWordEnds[*at]) at++;
+    p = at;
+    return LineWord{start, static_cast<size_t>(at - start)};
 }

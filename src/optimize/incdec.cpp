@@ -80,12 +80,10 @@ struct IncDecSweep {
 
 IncDecSweep& g_sweep = work_buffer<IncDecSweep>();
 
-// Whether the line's first word starts with "d" or "i": no other line can
-// open the pattern, and most lines need not be split at all.
-bool may_open(const char* line) {
-    while (*line == ' ' || *line == '\t') line++;
-    return *line == 'd' || *line == 'i';
-}
+// Whether the line's first word (at `first`, behind the line's blanks)
+// starts with "d" or "i": no other line can open the pattern, and most lines
+// need not be split at all.
+bool may_open(const char* first) { return *first == 'd' || *first == 'i'; }
 
 bool same(Word a, Word b) { return a.n == b.n && memcmp(a.p, b.p, a.n) == 0; }
 
@@ -120,9 +118,9 @@ uint32_t find_placed(Word name) { return name.n ? label_slot(name) : 0; }
 
 // Counts the line's program word as pass 11 does: a marker line and a
 // directive take none, "#org" moves the address, every other line takes one.
-// Whether the line takes a word.
-bool count_word(uint32_t at, const char* line, LazyWords& w) {
-    const char* first = line + strspn(line, " \t");
+// `first` is the line's first byte behind its blanks. Whether the line takes
+// a word.
+bool count_word(uint32_t at, const char* first, LazyWords& w) {
     if (*first == kMarker) return false;
     if (is_directive_line(first)) {
         if (directive_of(word(w, 0)) == StreamDirective::kOrigin) g_sweep.address = leading_value(word(w, 1).p);
@@ -137,8 +135,8 @@ bool count_word(uint32_t at, const char* line, LazyWords& w) {
 // mnemonic read in either case as the assembler reads it. Only btfsc,
 // btfss, decfsz and incfsz skip: a line that starts with another letter is
 // not looked up.
-bool may_skip(const char* line, LazyWords& w) {
-    char c = static_cast<char>(line[strspn(line, " \t")] | 0x20);
+bool may_skip(const char* first, LazyWords& w) {
+    char c = static_cast<char>(*first | 0x20);
     if (c != 'b' && c != 'd' && c != 'i') return false;
     Word op = word(w, 0);
     const OpcodeRow* row = find_opcode(op.p, op.n);
@@ -151,13 +149,15 @@ void collect_line(uint32_t at) {
     const char* line = line_at(at);
     LazyWords w;
     start_words(line, w);
+    // The line's blanks are passed over once, for all the tests below.
+    const char* first = line + strspn(line, " \t");
     bool may_be_skipped = g_sweep.after_skip;
-    if (count_word(at, line, w))
-        g_sweep.after_skip = may_skip(line, w);
+    if (count_word(at, first, w))
+        g_sweep.after_skip = may_skip(first, w);
     else if (is_directive_line(line) && directive_of(word(w, 0)) == StreamDirective::kLabel)
         note_label(at, w);
     IncDec& open = g_sweep.open;
-    if (!open.open && !may_open(line)) return;
+    if (!open.open && !may_open(first)) return;
     Word op = word(w, 0);
     if (!open.open) {
         if ((is(op, "decf") || is(op, "incf")) && !may_be_skipped) open = IncDec{true, at};

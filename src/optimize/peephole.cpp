@@ -37,8 +37,11 @@ Peephole& g_peep = work_buffer<Peephole>();
 
 // An instruction that may skip the next one. "movlw #0000" right behind it
 // runs only sometimes, while the "movwf" after it always stores W: the pair
-// is no zero store then.
+// is no zero store then. Only btfsc, btfss, decfsz and incfsz skip: a word
+// that starts with another letter (in either case) is not looked up.
 bool may_skip(Word word) {
+    char c = static_cast<char>(word.p[0] | 0x20);
+    if (c != 'b' && c != 'd' && c != 'i') return false;
     const OpcodeRow* row = find_opcode(word.p, word.n);
     return row && row->flow == kFlowSkip;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -182,4 +183,33 @@ TEST(Pass9, TrimLine) {
     strcpy(buf, longer.c_str());
     trim_line(buf);  // only the first 256 characters are looked at
     EXPECT_EQ(std::string(buf), longer);
+}
+
+// trimmed_copy gives what a copy cut to the buffer and trimmed by trim_line
+// gives: at the line feed, at the zero, at the end of the trimmed part and
+// at the end of the buffer.
+TEST(Pass9, TrimmedCopy) {
+    const std::string cases[] = {
+        "",
+        "\n",
+        "I(0eY){\n",
+        "a\tb\tc\nafter\tthe line feed",
+        "no line feed\tat all",
+        std::string(255, 'x') + "\t\n",
+        std::string(255, 'x') + "\n\t",
+        std::string(256, 'x') + "\t\n",
+        std::string(300, 'x') + "\ttail\n",
+        std::string(2000, '\t'),
+        std::string(100, 'y') + std::string(2000, 'x'),
+    };
+    for (const std::string& text : cases) {
+        static char expected[kLineBufferSize];
+        size_t n = std::min(text.size(), kLineBufferSize - 1);
+        memcpy(expected, text.data(), n);
+        expected[n] = 0;
+        trim_line(expected);
+        static char buf[kLineBufferSize];
+        EXPECT_EQ(trimmed_copy(text.c_str(), buf), buf);
+        EXPECT_EQ(std::string(buf), std::string(expected)) << text.size();
+    }
 }

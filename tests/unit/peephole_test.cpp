@@ -114,6 +114,19 @@ TEST(Pass10, ZeroStore) {
         {{{"movlw #0000", "movwf %0020"}}, {"movlw #0000", "movwf %0020"}},
         // Upper-case mnemonics are never matched.
         {{{"MOVLW #0000", "movwf %0020", "clrw"}}, {"MOVLW #0000", "movwf %0020", "clrw"}},
+        // A load that an instruction before it may skip, in either case, stays;
+        // behind any other instruction it goes.
+        {{{"btfsc %0021.0", "movlw #0000", "movwf %0020", "clrw"}},
+         {"btfsc %0021.0", "movlw #0000", "movwf %0020", "clrw"}},
+        {{{"BTFSS %0021.0", "movlw #0000", "movwf %0020", "clrw"}},
+         {"BTFSS %0021.0", "movlw #0000", "movwf %0020", "clrw"}},
+        {{{"decfsz %0021 #1", "movlw #0000", "movwf %0020", "clrw"}},
+         {"decfsz %0021 #1", "movlw #0000", "movwf %0020", "clrw"}},
+        {{{"Incfsz %0021 #1", "movlw #0000", "movwf %0020", "clrw"}},
+         {"Incfsz %0021 #1", "movlw #0000", "movwf %0020", "clrw"}},
+        {{{"bcf %0021.0", "movlw #0000", "movwf %0020", "clrw"}}, {"bcf %0021.0", "clrf %0020", M11, "clrw"}},
+        {{{"decf %0021 #1", "movlw #0000", "movwf %0020", "clrw"}}, {"decf %0021 #1", "clrf %0020", M11, "clrw"}},
+        {{{"iorwf %0021 #1", "movlw #0000", "movwf %0020", "clrw"}}, {"iorwf %0021 #1", "clrf %0020", M11, "clrw"}},
     };
     for (const Case& c : cases) EXPECT_EQ(lines_of(c.in), c.out) << c.out[0] << " / " << c.out.back();
     // The rewritten line keeps the rest of its room.

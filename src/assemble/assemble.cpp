@@ -31,11 +31,14 @@ constexpr int kResultSlotBytes = 2 * kResultSlotSize;
 auto& g_results = work_buffer<char[kMaxGroupLines][kResultSlotBytes]>();
 // Whether a ResultLine holds a message: reported when the group is done.
 bool g_fault[kMaxGroupLines];
+// The length of each ResultLine, for writing it to the stream.
+size_t g_result_size[kMaxGroupLines];
 
 // Stores a result line of n bytes (and a zero) that fits its slot.
 void put_fitting(int i, const char* text, size_t n) {
     memcpy(g_results[i], text, n);
     g_results[i][n] = 0;
+    g_result_size[i] = n;
     g_fault[i] = false;
 }
 
@@ -55,21 +58,41 @@ bool put_built(int i, const char* text, char* end) {
 // A fixed line that is no message ("----", a blank).
 void put_line(int i, const char* text) { put_fitting(i, text, strlen(text)); }
 
-// "XXXX " and the text: the address of an instruction in front of its line.
-bool put_address_line(int i, int address, const char* text) {
-    char out[kLineBufferSize];
-    char* p = put_hex(out, static_cast<uint32_t>(address), 4);
+// "XXXX " and the n bytes of text: the address of an instruction in front
+// of its line, written straight into the slot (the address takes at most
+// eight digits, far inside it) and refused there when the whole is too long.
+bool put_address_line(int i, int address, const char* text, size_t n) {
+    char* slot = g_results[i];
+    char* p = put_hex(slot, static_cast<uint32_t>(address), 4);
     *p++ = ' ';
-    return put_built(i, out, put_string(p, text));
+    size_t size = static_cast<size_t>(p - slot) + n;
+    if (size >= static_cast<size_t>(kResultSlotSize)) {
+        put_fault(i, Msg::kLineTooLongForSlot);
+        return false;
+    }
+    memcpy(p, text, n);
+    p[n] = 0;
+    g_result_size[i] = size;
+    g_fault[i] = false;
+    return true;
 }
 
-// The line as read, ending with exactly one line feed.
-void line_as_read(const char* line, char* out) {
-    size_t n = strcspn(line, "\n");
+// The line as read (`length` bytes) to its first line feed, ending with
+// exactly that one: the line itself where its only line feed ends it, as in
+// every line pass 10 writes, else a copy in `out`. Sets its length.
+const char* line_as_read(const char* line, size_t length, char* out, size_t& size) {
+    const char* feed = static_cast<const char*>(memchr(line, '\n', length));
+    size_t n = feed ? static_cast<size_t>(feed - line) : length;
+    if (n + 1 == length) {
+        size = length;
+        return line;
+    }
     if (n > static_cast<size_t>(kResultSlotSize - 2)) n = kResultSlotSize - 2;
     memcpy(out, line, n);
     out[n] = '\n';
     out[n + 1] = 0;
+    size = n + 1;
+    return out;
 }
 
 void result_label(int i, const char* name) {
@@ -200,7 +223,28 @@ bool jump_target(const char* const* lines, int count, int i, const char* operand
     return false;
 }
 
-void assemble_jump(const char* const* lines, int count, int i, const LineWords& w) {
+// A line that the assembler writes itself, "mnemonic operand": its words,
+// and its text with a line feed and a zero in `text`, whose length it
+// returns. The encoder is given the words, as it is for a line as read.
+size_t written_line(const char* mnemonic, const char* operand, LineWords& words, char* text) {
+    const char* given[2] = {mnemonic, operand};
+    char* p = text;
+    for (int k = 0; k < 2; k++) {
+        size_t n = strlen(given[k]);
+        memcpy(words.word[k], given[k], n + 1);
+        words.length[k] = n;
+        memcpy(p, given[k], n);
+        p += n;
+        *p++ = k == 0 ? ' ' : '\n';
+    }
+    *p = 0;
+    words.count = 2;
+    words.word[2][0] = 0;
+    words.length[2] = 0;
+    return static_cast<size_t>(p - text);
+}
+
+void assemble_jump(const char* const* lines, int count, int i, const LineWords& w, const OpcodeRow& row) {
     int target = 0;
     if (!jump_target(lines, count, i, w.word[1], target)) {
         g_address_pointer++;
@@ -210,14 +254,13 @@ void assemble_jump(const char* const* lines, int count, int i, const LineWords& 
         put_fault(i, Msg::kJumpBeyondLast);
         return;
     }
+    char operand[kResultSlotSize];
+    *put_operand(operand, kLiteralPrefix, static_cast<uint32_t>(target)) = 0;
+    LineWords words;
     char text[kLineBufferSize];
-    char* p = put_string(text, w.word[0]);
-    *p++ = ' ';
-    p = put_operand(p, kLiteralPrefix, static_cast<uint32_t>(target));
-    *p++ = '\n';
-    *p = 0;
-    put_address_line(i, g_address_pointer, text);
-    encode_instruction(i, nullptr, w.word[0], target, nullptr);
+    size_t n = written_line(w.word[0], operand, words, text);
+    bool written = put_address_line(i, g_address_pointer, text, n);
+    encode_instruction(i, nullptr, w.word[0], target, written ? &words : nullptr, &row);
     g_address_pointer++;
 }
 
@@ -233,17 +276,13 @@ void assemble_pseudo(int i, const PseudoRow& row, const LineWords& w) {
         return;
     }
     static const char* const kClearOrSet[] = {"bcf", "bsf"};
-    LineWords words{2, {}};
-    *put_string(words.word[0], kClearOrSet[(address / kPageWords) & 1]) = 0;
-    *put_operand(words.word[1], kRegisterPrefix, static_cast<uint32_t>(row.reg), kOperandDigits, row.first_bit) = 0;
+    char operand[kResultSlotSize];
+    *put_operand(operand, kRegisterPrefix, static_cast<uint32_t>(row.reg), kOperandDigits, row.first_bit) = 0;
+    LineWords words;
     char text[kLineBufferSize];
-    char* p = put_string(text, words.word[0]);
-    *p++ = ' ';
-    p = put_string(p, words.word[1]);
-    *p++ = '\n';
-    *p = 0;
-    bool written = put_address_line(i, g_address_pointer, text);
-    encode_instruction(i, text, nullptr, 0, written ? &words : nullptr, find_opcode(words.word[0]));
+    size_t n = written_line(kClearOrSet[(address / kPageWords) & 1], operand, words, text);
+    bool written = put_address_line(i, g_address_pointer, text, n);
+    encode_instruction(i, text, nullptr, 0, written ? &words : nullptr, find_opcode(words.word[0], words.length[0]));
     g_address_pointer++;
 }
 
@@ -264,31 +303,40 @@ void assemble_directive(int i, const LineWords& w) {
 
 void assemble_line(const char* const* lines, int count, int i) {
     const char* line = lines[i];
-    if (!fits_slot(line)) {
+    size_t length = strlen(line);
+    if (length >= static_cast<size_t>(kResultSlotSize)) {
         put_fault(i, Msg::kLineTooLongForSlot);
         return;
     }
-    char as_read[kResultSlotSize];
-    line_as_read(line, as_read);
     LineWords w;
     split_words(line, w);
     const char* first = w.word[0];
     if (is_directive_line(first)) {
         assemble_directive(i, w);
-    } else if (is_marker(line)) {
+        return;
+    }
+    char copy[kResultSlotSize];
+    size_t as_read_size;
+    const char* as_read = line_as_read(line, length, copy, as_read_size);
+    if (is_marker(line)) {
         char out[kLineBufferSize];
         char* p = put_string(out, "     ");
-        put_built(i, out, put_string(p, as_read));
-    } else if (same_word(first, "goto") || same_word(first, "call")) {
-        assemble_jump(lines, count, i, w);
-    } else if (const PseudoRow* pseudo = find_pseudo(first)) {
-        assemble_pseudo(i, *pseudo, w);
-    } else if (const OpcodeRow* row = find_opcode(first)) {
+        memcpy(p, as_read, as_read_size);
+        put_built(i, out, p + as_read_size);
+        return;
+    }
+    // One look-up tells a jump, another instruction and any other word.
+    const OpcodeRow* row = find_opcode(first, w.length[0]);
+    if (row && (row->id == kGoto || row->id == kCall)) {
+        assemble_jump(lines, count, i, w, *row);
+    } else if (row) {
         // The result line holds the line as read, whose words are w: the
         // encoder need not split it again.
-        bool written = put_address_line(i, g_address_pointer, as_read);
+        bool written = put_address_line(i, g_address_pointer, as_read, as_read_size);
         encode_instruction(i, as_read, nullptr, 0, written ? &w : nullptr, row);
         g_address_pointer++;
+    } else if (const PseudoRow* pseudo = find_pseudo(first)) {
+        assemble_pseudo(i, *pseudo, w);
     } else {
         put_fault(i, Msg::kUndefinedWord, first);
     }
@@ -305,6 +353,7 @@ void put_fault(int i, Msg m, const char* text, int number) {
     if (n < 0 || n - growth >= kResultSlotSize || n >= kResultSlotBytes)
         n = format_message(out, sizeof out, Msg::kLineTooLongForSlot, nullptr, 0);
     memcpy(g_results[i], out, static_cast<size_t>(n) + 1);
+    g_result_size[i] = strlen(g_results[i]);
     g_fault[i] = true;
 }
 
@@ -341,7 +390,7 @@ int pass11_record(PassRecord& rec, bool&) {
     assemble_group(rec.line + 1, count);
     char header[kHeaderSize];
     write_line_n(header, static_cast<size_t>(put_group_header(header, count, rec.pos) - header));
-    for (int i = 0; i < count; i++) write_line_n(g_results[i], strlen(g_results[i]));
+    for (int i = 0; i < count; i++) write_line_n(g_results[i], g_result_size[i]);
     // The messages that took the place of lines, in the order of the lines;
     // they stay in the stream too, where the dump and the listings show them.
     for (int i = 0; i < count; i++)
@@ -352,12 +401,14 @@ int pass11_record(PassRecord& rec, bool&) {
 void split_words(const char* line, LineWords& out) {
     out.count = 0;
     for (auto& w : out.word) w[0] = 0;
+    for (size_t& n : out.length) n = 0;
     const char* p = line;
     while (out.count < 3) {
         LineWord word = next_line_word(p);
         if (word.n == 0) break;
         // A word longer than its slot is cut; callers refuse such lines first.
         size_t k = word.n < kResultSlotSize - 1 ? word.n : kResultSlotSize - 1;
+        out.length[out.count] = k;
         char* w = out.word[out.count++];
         memcpy(w, word.p, k);
         w[k] = 0;

@@ -10,10 +10,12 @@
 constexpr int kResultSlotSize = 80;
 
 // The words of an instruction line (forms/instruction.h): mnemonic or
-// directive, first operand, second operand. Absent words are empty.
+// directive, first operand, second operand, and the length of each. Absent
+// words are empty.
 struct LineWords {
     int count;
     char word[3][kResultSlotSize];
+    size_t length[3];
 };
 
 void split_words(const char* line, LineWords& out);

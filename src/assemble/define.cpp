@@ -60,7 +60,8 @@ bool define_labels(const char* const* lines, int count) {
         // Only directives ("#...") need their words: a marker line ("-...")
         // takes no word, every other line (an empty one, and a pseudo-
         // instruction's "pagesel name" too) takes one.
-        const char* first = line + strspn(line, " \t");
+        const char* first = line;
+        while (*first == ' ' || *first == '\t') first++;
         if (*first == kMarker) continue;
         if (*first != '#') {
             g_address_pointer++;

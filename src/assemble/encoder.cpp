@@ -18,10 +18,10 @@ const char* g_undefined;
 // The value of an operand that must be in one of the encoder's forms (a
 // register, constant or literal; a bit only where the caller has taken the
 // point apart). Anything else is a name that nothing defined, or a typo: it
-// must never be read as 0.
-Msg read_value(const char* operand, int& value) {
+// must never be read as 0. The operand is n bytes, then its zero.
+Msg read_value(const char* operand, size_t n, int& value) {
     OperandValue form;
-    if (!read_operand(operand, form)) {
+    if (!read_operand(operand, n, form)) {
         g_undefined = operand;
         return Msg::kUndefinedWord;
     }
@@ -47,9 +47,9 @@ constexpr int kMaxRegister = 0x1FF;
 
 // The register operand of a file or bit instruction: no point, at most 1FF.
 // Returns the message of the fault, or Msg::kNone.
-Msg check_register(const char* operand, int& reg) {
-    if (has_point(operand)) return Msg::kRegisterForm;
-    if (Msg fault = read_value(operand, reg); fault != Msg::kNone) return fault;
+Msg check_register(const char* operand, size_t n, int& reg) {
+    if (has_point(operand, n)) return Msg::kRegisterForm;
+    if (Msg fault = read_value(operand, n, reg); fault != Msg::kNone) return fault;
     if (reg > kMaxRegister) return Msg::kRegisterRange;
     return Msg::kNone;
 }
@@ -59,15 +59,15 @@ Msg bit_operands(const LineWords& w, int& reg, int& bit) {
     const char* a = w.word[1];
     if (w.count < 2) return Msg::kNoOperand;
     if (w.count >= 3) {
-        if (Msg fault = check_register(a, reg); fault != Msg::kNone) return fault;
-        if (has_point(w.word[2])) return Msg::kBitForm;
-        if (Msg fault = read_value(w.word[2], bit); fault != Msg::kNone) return fault;
+        if (Msg fault = check_register(a, w.length[1], reg); fault != Msg::kNone) return fault;
+        if (has_point(w.word[2], w.length[2])) return Msg::kBitForm;
+        if (Msg fault = read_value(w.word[2], w.length[2], bit); fault != Msg::kNone) return fault;
         return bit > 7 ? Msg::kBitForm : Msg::kNone;
     }
-    const char* dot = has_point(a) ? strchr(a, '.') : nullptr;
+    const char* dot = has_point(a, w.length[1]) ? strchr(a, '.') : nullptr;
     if (!dot || dot - a < 2) return Msg::kBitAddressForm;
     OperandValue form;
-    if (!read_operand(a, form)) {
+    if (!read_operand(a, w.length[1], form)) {
         g_undefined = a;
         return Msg::kUndefinedWord;
     }
@@ -83,10 +83,11 @@ Msg destination(const LineWords& w, int& dest) {
     dest = 1;
     if (w.count < 3) return Msg::kNone;
     const char* d = w.word[2];
-    if (has_point(d)) return Msg::kDestinationForm;
-    dest = destination_letter(d, strlen(d));
+    size_t n = w.length[2];
+    if (has_point(d, n)) return Msg::kDestinationForm;
+    dest = destination_letter(d, n);
     if (dest >= 0) return Msg::kNone;
-    if (Msg fault = read_value(d, dest); fault != Msg::kNone) return fault;
+    if (Msg fault = read_value(d, n, dest); fault != Msg::kNone) return fault;
     return dest > 1 ? Msg::kDestinationRange : Msg::kNone;
 }
 
@@ -105,7 +106,7 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits, PlacedWord
         return Msg::kNone;
     case kFileDest:
         if (w.count < 2) return Msg::kNoOperand;
-        if (Msg fault = check_register(w.word[1], reg); fault != Msg::kNone) return fault;
+        if (Msg fault = check_register(w.word[1], w.length[1], reg); fault != Msg::kNone) return fault;
         if (Msg fault = destination(w, bit); fault != Msg::kNone) return fault;
         bits = bit * 0x80 + (reg & 0x7F);
         placed.reg = static_cast<int16_t>(reg);
@@ -117,15 +118,16 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits, PlacedWord
     if (w.count >= 3) return Msg::kTooManyOperands;
     if (w.count < 2) return Msg::kNoOperand;
     const char* a = w.word[1];
+    size_t n = w.length[1];
     if (row.operands == kFile) {
-        if (Msg fault = check_register(a, reg); fault != Msg::kNone) return fault;
+        if (Msg fault = check_register(a, n, reg); fault != Msg::kNone) return fault;
         bits = reg & 0x7F;
         placed.reg = static_cast<int16_t>(reg);
         return Msg::kNone;
     }
     if (row.operands == kBranch) {
-        if (has_point(a)) return Msg::kJumpForm;
-        if (Msg fault = read_value(a, bits); fault != Msg::kNone) return fault;
+        if (has_point(a, n)) return Msg::kJumpForm;
+        if (Msg fault = read_value(a, n, bits); fault != Msg::kNone) return fault;
         if (bits > g_assembling->settings.maxromsize) return Msg::kJumpBeyondRom;
         placed.value = static_cast<int16_t>(bits);
         bits &= 0x7FF;
@@ -136,8 +138,8 @@ Msg operand_bits(const OpcodeRow& row, const LineWords& w, int& bits, PlacedWord
     if (read_label_byte(a, which, name)) {
         if (Msg fault = label_byte(which, name, bits); fault != Msg::kNone) return fault;
     } else {
-        if (has_point(a)) return Msg::kLiteralForm;
-        if (Msg fault = read_value(a, bits); fault != Msg::kNone) return fault;
+        if (has_point(a, n)) return Msg::kLiteralForm;
+        if (Msg fault = read_value(a, n, bits); fault != Msg::kNone) return fault;
     }
     if (bits > 0xFF) return Msg::kLiteralRange;
     placed.value = static_cast<int16_t>(bits);
@@ -156,7 +158,7 @@ void encode_instruction(int i, const char* line_as_read, const char* jump_word, 
     LineWords split;
     if (!words) split_words(result_line(i) + 5, split);
     const LineWords& w = words ? *words : split;
-    if (!row) row = find_opcode(w.word[0]);
+    if (!row) row = find_opcode(w.word[0], w.length[0]);
     if (!row) return;  // the caller only encodes mnemonics
     ImageEntry& entry = g_assembling->images.program[address];
     entry.used = true;

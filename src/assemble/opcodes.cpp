@@ -1,5 +1,6 @@
 #include "assemble/opcodes.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/text.h"
@@ -58,16 +59,32 @@ constexpr bool rows_follow_ids() {
 }
 static_assert(rows_follow_ids());
 
+// A mnemonic as one number: its bytes with the letters in upper case, the
+// first in the lowest byte, and its length in the top byte. A word matches a
+// row when the keys are equal, so a look-up compares numbers, not letters.
+constexpr size_t kLongestMnemonic = 6;
+constexpr uint64_t mnemonic_key(const char* word, size_t n) {
+    uint64_t key = uint64_t{n} << 56;
+    for (size_t k = 0; k < n; k++) key |= uint64_t{kUpperCase.of[static_cast<unsigned char>(word[k])]} << (8 * k);
+    return key;
+}
+
 // The rows by the first letter of their name, each list in table order, so
-// that a word is compared only with the rows it can match.
+// that a word is compared only with the rows it can match; the key of each
+// row's name.
 struct OpcodeIndex {
     signed char first[26] = {};
     signed char next[kRows] = {};
+    uint64_t key[kRows] = {};
     constexpr OpcodeIndex() {
         signed char last[26] = {};
         for (signed char& f : first) f = -1;
         for (int k = 0; k < kRows; k++) {
-            int c = kOpcodes[k].name[0] - 'A';
+            const char* name = kOpcodes[k].name;
+            size_t n = 0;
+            while (name[n]) n++;
+            key[k] = mnemonic_key(name, n);
+            int c = name[0] - 'A';
             next[k] = -1;
             if (first[c] < 0)
                 first[c] = static_cast<signed char>(k);
@@ -79,24 +96,35 @@ struct OpcodeIndex {
 };
 constexpr OpcodeIndex kOpcodeIndex;
 
+// Every name fits a key.
+constexpr bool names_fit_keys() {
+    for (const OpcodeRow& row : kOpcodes) {
+        size_t n = 0;
+        while (row.name[n]) n++;
+        if (n > kLongestMnemonic) return false;
+    }
+    return true;
+}
+static_assert(names_fit_keys());
+
 }  // namespace
 
 const OpcodeRow* find_opcode(const char* word, size_t n) {
+    if (n == 0 || n > kLongestMnemonic) return nullptr;
     int c = kUpperCase.of[static_cast<unsigned char>(word[0])] - 'A';
-    if (n == 0 || c < 0 || c >= 26) return nullptr;
+    if (c < 0 || c >= 26) return nullptr;
+    uint64_t key = mnemonic_key(word, n);
     for (int k = kOpcodeIndex.first[c]; k >= 0; k = kOpcodeIndex.next[k])
-        if (same_word_n(word, n, kOpcodes[k].name)) return &kOpcodes[k];
+        if (kOpcodeIndex.key[k] == key) return &kOpcodes[k];
     return nullptr;
 }
 
-// The same look-up for a zero-terminated word, without measuring it first:
-// the encoder and name resolution ask for every instruction line.
+// The same look-up for a zero-terminated word: it is measured only as far
+// as the longest mnemonic and one byte more, which no mnemonic matches.
 const OpcodeRow* find_opcode(const char* word) {
-    int c = kUpperCase.of[static_cast<unsigned char>(word[0])] - 'A';
-    if (c < 0 || c >= 26) return nullptr;
-    for (int k = kOpcodeIndex.first[c]; k >= 0; k = kOpcodeIndex.next[k])
-        if (same_word(word, kOpcodes[k].name)) return &kOpcodes[k];
-    return nullptr;
+    size_t n = 0;
+    while (n <= kLongestMnemonic && word[n]) n++;
+    return find_opcode(word, n);
 }
 
 const OpcodeRow& opcode_row(OpcodeId id) { return kOpcodes[id]; }

@@ -142,7 +142,6 @@ int leading_value(const char* operand) {
     return static_cast<int>(value);
 }
 
-bool has_point(const char* operand) {
-    const char* dot = strchr(operand, '.');
-    return dot && dot[1] != 0;
-}
+bool has_point(const char* operand, size_t n) { return n > 1 && memchr(operand, '.', n - 1) != nullptr; }
+
+bool has_point(const char* operand) { return has_point(operand, strlen(operand)); }

@@ -85,5 +85,7 @@ bool read_label_byte(const char* text, LabelByte& which, const char*& name);
 // The value of an operand of a directive line: its first character skipped,
 // then hex digits up to the first other character (an empty operand is 0).
 int leading_value(const char* operand);
-// True when a '.' stands anywhere before the operand's last character.
+// True when a '.' stands anywhere before the operand's last character; the
+// operand is n bytes at operand, or zero-terminated.
+bool has_point(const char* operand, size_t n);
 bool has_point(const char* operand);

@@ -116,6 +116,25 @@ TEST(Operands, InstructionOperandsReadStrictly) {
     EXPECT_FALSE(has_point("%0003."));
 }
 
+// A point counts before the operand's last byte only, in both forms of the
+// look-up; the sized one reads n bytes and no further.
+TEST(Operands, PointBeforeTheLastByte) {
+    struct Case {
+        const char* text;
+        bool point;
+    };
+    const Case kCases[] = {
+        {"%0003.2", true}, {"%0003.", false}, {".", false},   {"", false},      {"..", true},
+        {".5", true},      {"%0020", false},  {"a.b.", true}, {"%00.2.", true},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(has_point(c.text), c.point) << c.text;
+        EXPECT_EQ(has_point(c.text, strlen(c.text)), c.point) << c.text;
+    }
+    EXPECT_FALSE(has_point("%0003.2", 6));
+    EXPECT_TRUE(has_point("%0003.2", 7));
+}
+
 TEST(Records, TextLineCountAndBlockNumber) {
     char buf[kLineBufferSize];
     *put_token_count(buf, 3) = 0;

@@ -390,18 +390,32 @@ void token_line(const TokenList& t, char* out) {
 
 TokenList& g_tokens = work_buffer<TokenList>();
 
+// A line that is no directive: its tokens behind their count, written
+// straight from the line without splitting it.
+void plain_line(const char* line, char* out) {
+    int count;
+    bool fits = line_to_text_line(line, ' ', out, kLineBufferSize, count);
+    if (count >= kMaxLineTokens) {
+        out[0] = 0;
+        report(Msg::kTooManyTokens, kMaxLineTokens - 1);
+    } else if (!fits) {
+        out[0] = 0;
+        report(Msg::kLineTooLong, static_cast<int>(kLineBufferSize) - 1);
+    }
+}
+
 }  // namespace
 
 void process_directive(const char* line, char* out, Settings& settings) {
+    if (line[0] != '#') {
+        plain_line(line, out);
+        return;
+    }
     TokenList& t = g_tokens;
     split_tokens(line, ' ', 0, t);
     out[0] = 0;
     if (t.count >= kMaxLineTokens) {
         report(Msg::kTooManyTokens, kMaxLineTokens - 1);
-        return;
-    }
-    if (t.count == 0 || t.token[0][0] != '#') {
-        token_line(t, out);
         return;
     }
     for (const Directive& d : kDirectives) {

@@ -4,7 +4,7 @@
 
 #include "assemble/opcodes.h"
 #include "assemble/pseudo.h"
-#include "base/text.h"
+#include "defs/word_index.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct WordRow {
 };
 
 // The reserved words besides the mnemonics, which the instruction table holds.
-const WordRow kWords[] = {
+constexpr WordRow kWords[] = {
     {"DEF", kDirectiveWord},
     {"CHAR", kDirectiveWord},
     {"INT", kDirectiveWord},
@@ -35,15 +35,16 @@ const WordRow kWords[] = {
     {"high", kSelectorWord},
     {"hi", kSelectorWord},
 };
+constexpr WordIndex kWordIndex(kWords);
 
 }  // namespace
 
-Reserved reserved_word(const char* word) {
-    if (const OpcodeRow* row = find_opcode(word)) return Reserved{kMnemonicWord, row};
-    for (const WordRow& row : kWords)
-        if (same_word(word, row.word)) return Reserved{row.kind, nullptr};
-    size_t n = strlen(word);
+Reserved reserved_word(const char* word, size_t n) {
+    if (const OpcodeRow* row = find_opcode(word, n)) return Reserved{kMnemonicWord, row};
+    if (const WordRow* row = kWordIndex.find(word, n)) return Reserved{row->kind, nullptr};
     return Reserved{n >= 2 && word[n - 1] == ':' ? kLabelWord : kNotReserved, nullptr};
 }
+
+Reserved reserved_word(const char* word) { return reserved_word(word, strlen(word)); }
 
 bool is_pseudo_word(const char* word, size_t n) { return find_pseudo(word, n) != nullptr; }

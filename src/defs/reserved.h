@@ -20,6 +20,8 @@ struct Reserved {
 };
 
 Reserved reserved_word(const char* word);
+// The same for the word n bytes at word (a view into a line).
+Reserved reserved_word(const char* word, size_t n);
 inline bool is_reserved(const char* word) { return reserved_word(word).kind != kNotReserved; }
 
 // The name of a pseudo-instruction (banksel, pagesel: assemble/pseudo.h), n

@@ -37,10 +37,13 @@ struct Resolver {
     int count;                // tokens written
     size_t n;                 // bytes written
     bool overflow;            // a token did not fit the line
-    char out[kLineBufferSize];
 };
 
 Resolver g_r;
+// The tokens written, each followed by a tab (g_r.n bytes): kept apart from
+// the state above, which is cleared for every line, for only the bytes
+// written are ever read.
+char g_written[kLineBufferSize];
 TokenList& g_tokens = work_buffer<TokenList>();
 
 // The line is given up after a fault: a message reported, or a token that
@@ -48,31 +51,33 @@ TokenList& g_tokens = work_buffer<TokenList>();
 // and only where no other message came after it.
 bool failed() { return g_r.overflow || record_failed(); }
 
-bool marked() { return g_r.n > 0 && g_r.out[g_r.n - 1] == kLiteralPrefix; }
+bool marked() { return g_r.n > 0 && g_written[g_r.n - 1] == kLiteralPrefix; }
 
 void put_text(const char* s, size_t k) {
     // The count and its tab go in front of the line: keep room for them.
-    if (g_r.n + k + 4 > sizeof g_r.out) {
+    if (g_r.n + k + 4 > sizeof g_written) {
         g_r.overflow = true;
         return;
     }
-    memcpy(g_r.out + g_r.n, s, k);
+    memcpy(g_written + g_r.n, s, k);
     g_r.n += k;
 }
 
-// A token: its text and a tab.
-void write_token(const char* s) {
-    put_text(s, strlen(s));
+// A token: its k bytes and a tab.
+void write_token_n(const char* s, size_t k) {
+    put_text(s, k);
     put_text("\t", 1);
     g_r.count++;
 }
+
+void write_token(const char* s) { write_token_n(s, strlen(s)); }
 
 // A resolved operand as a token: "%" unless it follows a "#", the value in
 // `digits` hex digits, then ".bit" unless bit is kNoBit.
 void write_operand(int digits, uint32_t value, int bit) {
     char buf[32];
-    *put_operand(buf, marked() ? 0 : kRegisterPrefix, value, digits, bit) = 0;
-    write_token(buf);
+    char* end = put_operand(buf, marked() ? 0 : kRegisterPrefix, value, digits, bit);
+    write_token_n(buf, static_cast<size_t>(end - buf));
     g_r.sel = kSelectNone;
 }
 
@@ -321,9 +326,9 @@ void check_pseudo_operand() {
         return;
     }
     // The operand is the last token written: it ends with its tab.
-    const char* end = g_r.out + g_r.n - 1;
+    const char* end = g_written + g_r.n - 1;
     const char* start = end;
-    while (start > g_r.out && start[-1] != '\t') start--;
+    while (start > g_written && start[-1] != '\t') start--;
     PlainMessage fault = kPseudoShapeFault[g_r.pseudo->operand][operand_shape(start, static_cast<size_t>(end - start))];
     if (fault.id != Msg::kNone) report(fault);
 }
@@ -335,8 +340,8 @@ void check_config_name() {
     const TokenList& t = *g_r.t;
     if (t.count != 3 || t.token[0][0] != '#' || !same_word(t.token[0], "#cnf") || config_option_count() == 0) return;
     // The value is the last token written: it ends with its tab.
-    const char* start = g_r.out + g_r.n - 1;
-    while (start > g_r.out && start[-1] != '\t') start--;
+    const char* start = g_written + g_r.n - 1;
+    while (start > g_written && start[-1] != '\t') start--;
     if (is_name_start(start)) report(Msg::kCnfUnknownName, t.token[2]);
 }
 
@@ -412,13 +417,13 @@ void resolve_names(const char* line, char* out) {
         copy_text(out, kLineBufferSize, kNoTokens);
         return;
     }
-    g_r.out[g_r.n - 1] = '\n';
+    g_written[g_r.n - 1] = '\n';
     // The count and a tab, then the tokens, cut to the buffer.
     char* p = put_token_count(out, g_r.count);
     *p++ = '\t';
     size_t room = kLineBufferSize - 1 - static_cast<size_t>(p - out);
     size_t n = g_r.n < room ? g_r.n : room;
-    memcpy(p, g_r.out, n);
+    memcpy(p, g_written, n);
     p[n] = 0;
 }
 

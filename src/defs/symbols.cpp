@@ -43,10 +43,10 @@ SymbolRecord record_at(int k) {
     return r;
 }
 
-// The bucket of a name: where its record is indexed, or the empty bucket
-// where it would go.
-int16_t& bucket_of(const char* name) {
-    uint32_t k = hash_name(name) & (kBuckets - 1);
+// The bucket of a name of n bytes: where its record is indexed, or the
+// empty bucket where it would go.
+int16_t& bucket_of(const char* name, size_t n) {
+    uint32_t k = hash_name(name, n) & (kBuckets - 1);
     while (g_bucket[k] && strcmp(record_at(g_bucket[k] - 1).name, name) != 0) k = (k + 1) & (kBuckets - 1);
     return g_bucket[k];
 }
@@ -67,10 +67,12 @@ int find_symbol(const char* name, SymbolRecord& found) {
 }
 
 int find_unreserved_symbol(const char* name, SymbolRecord& found) {
-    int16_t k = bucket_of(name);
+    size_t n = strlen(name);
+    int16_t k = bucket_of(name, n);
     if (!k) return kSymbolNone;
     found = record_at(k - 1);
-    found.bankless = found.name[strlen(found.name) + 1] & kBanklessFlag;
+    // The record's name is the one looked for: its flags byte follows its zero.
+    found.bankless = found.name[n + 1] & kBanklessFlag;
     return kSymbolFound;
 }
 
@@ -93,7 +95,7 @@ bool add_symbol(int kind, uint32_t value, const char* name, bool bankless) {
     p[2] = static_cast<unsigned char>((value >> 8) & 0xFF);
     memcpy(p + 3, name, len + 1);
     p[len + 4] = bankless ? kBanklessFlag : 0;
-    int16_t& b = bucket_of(name);
+    int16_t& b = bucket_of(name, len);
     if (!b) b = static_cast<int16_t>(g_symbol_count + 1);
     g_symbol_count++;
     set_slot(g_symbol_count, at + static_cast<uint32_t>(len) + 5);

@@ -21,3 +21,11 @@ void split_tokens(const char* line, char separator, int start, TokenList& out);
 // "0\n" for no token; otherwise "%2d", each token behind a tab, "\n".
 // Returns false (writing nothing useful) when the line would not fit in cap.
 bool tokens_to_line(const TokenList& list, char* out, size_t cap);
+
+// The TextLine of a line split at separator from its start, as split_tokens
+// and tokens_to_line would make it (the same tokens, the same refusal when it
+// does not fit in cap), without splitting the line apart: its bytes are
+// copied whole and every separator becomes a tab, but one right before the
+// line feed, which ends the last token. count is the number of tokens, not
+// limited to kMaxTokens.
+bool line_to_text_line(const char* line, char separator, char* out, size_t cap, int& count);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/diag.h"
+#include "base/text.h"
 #include "defs/tokens.h"
 #include "forms/header.h"
 #include "front/front.h"
@@ -235,6 +236,9 @@ int step_exhausted() {
 
 }  // namespace
 
+// The class letters a skeleton keeps: the block words and the braces.
+constexpr ByteSet kSkeletonLetters("EIVW{}");
+
 void block_skeleton(const char* cls, char* out) {
     int depth = 0, closings = 0, n = 0;
     for (const char* p = cls; *p && *p != '\n'; p++) {
@@ -243,7 +247,7 @@ void block_skeleton(const char* cls, char* out) {
         } else if (*p == ')') {
             if (depth == 1) closings++;
             depth--;
-        } else if (strchr("EIVW{}", *p)) {
+        } else if (kSkeletonLetters[*p]) {
             out[n++] = *p;
         } else if (closings == 1) {
             if (n > 0) out[n++] = 'C';

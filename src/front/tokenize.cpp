@@ -7,6 +7,7 @@
 #include "base/diag.h"
 #include "base/text.h"
 #include "defs/reserved.h"
+#include "defs/word_index.h"
 #include "forms/letters.h"
 #include "forms/operand.h"
 #include "forms/record.h"
@@ -46,43 +47,15 @@ constexpr WordKind kDirectives[] = {
 // A token of the statement line, where it stands: the line is not copied.
 using Token = TextToken;
 
-// Whether the token is the word, letters a to z in either case.
-bool same_token(Token t, const char* word) { return same_word_n(t.p, t.n, word); }
+constexpr WordIndex kOperatorTable(kOperators);
+constexpr WordIndex kKeywordTable(kKeywords);
+constexpr WordIndex kDirectiveTable(kDirectives);
 
-// A table of words with its rows chained by the upper-case form of their
-// first byte, so that a token is compared only with the rows that start
-// like it and have its length.
-constexpr int kMaxKindRows = 32;
-struct KindTable {
-    const WordKind* rows;
-    signed char first[256];              // the first row of each first byte, -1 for none
-    signed char next[kMaxKindRows];      // the next row with the same first byte, -1 for none
-    unsigned char length[kMaxKindRows];  // the length of each row's word
-};
-
-template <size_t N>
-constexpr KindTable make_kind_table(const WordKind (&rows)[N]) {
-    static_assert(N <= kMaxKindRows);
-    KindTable table{rows, {}, {}, {}};
-    for (signed char& f : table.first) f = -1;
-    for (int k = static_cast<int>(N) - 1; k >= 0; k--) {  // backwards, so each chain keeps the table order
-        while (rows[k].word[table.length[k]]) table.length[k]++;
-        unsigned char c = kUpperCase.of[static_cast<unsigned char>(rows[k].word[0])];
-        table.next[k] = table.first[c];
-        table.first[c] = static_cast<signed char>(k);
-    }
-    return table;
-}
-
-constexpr KindTable kOperatorTable = make_kind_table(kOperators);
-constexpr KindTable kKeywordTable = make_kind_table(kKeywords);
-constexpr KindTable kDirectiveTable = make_kind_table(kDirectives);
-
-char find_kind(const KindTable& table, Token token) {
-    unsigned char c = kUpperCase.of[static_cast<unsigned char>(token.n ? token.p[0] : 0)];
-    for (int k = table.first[c]; k >= 0; k = table.next[k])
-        if (table.length[k] == token.n && same_token(token, table.rows[k].word)) return table.rows[k].kind;
-    return 0;
+// The kind letter of the token in the table, 0 where it has none.
+template <class Index>
+char find_kind(const Index& table, Token token) {
+    const WordKind* row = table.find(token.p, token.n);
+    return row ? row->kind : 0;
 }
 
 // Remembered operand tokens of one numbering scope.
@@ -108,7 +81,7 @@ char operand_digit(OperandSlots& slots, Token token, char first) {
     return static_cast<char>(first + slots.used++);
 }
 
-// The token as a zero-terminated text, for the reserved-word table and messages.
+// The token as a zero-terminated text, for messages.
 const char* token_text(Token token) {
     static char text[kLineBufferSize];
     size_t n = token.n < sizeof text ? token.n : sizeof text - 1;
@@ -145,7 +118,7 @@ TokenResult kind_of_operand(Token token, Scope& scope, char& kind) {
 // token of the line (where pass 3 took it for one, and only there).
 bool is_instruction_word(Token token, bool first) {
     if (first && is_pseudo_word(token.p, token.n)) return true;
-    return reserved_word(token_text(token)).kind == kMnemonicWord;
+    return reserved_word(token.p, token.n).kind == kMnemonicWord;
 }
 
 // Decides the kind letter of one token; kStop ends the letters of the line.
@@ -185,8 +158,6 @@ int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
     int n = 0, open = 0, close = 0;
     ok = true;
     TextTokens walk = text_tokens(text);
-    // A table of retlw words: the mnemonic's letter only.
-    bool table = is_retlw_table(text);
     Token token;
     while (ok && next_text_token(walk, token)) {
         char letter = 0;
@@ -199,7 +170,9 @@ int statement_letters(const char* text, char* kind, char* cls, bool& ok) {
         cls[n++] = class_letter(letter);
         open += letter == kKindOpen;
         close += letter == kKindClose;
-        if (r == kStop || table) break;
+        if (r == kStop) break;
+        // A table of retlw words: the mnemonic's letter only.
+        if (n == 1 && letter == kKindMnemonic && is_retlw_table(text)) break;
     }
     kind[n] = cls[n] = '\n';
     kind[n + 1] = cls[n + 1] = 0;

@@ -63,3 +63,16 @@ TEST(ReservedWord, OtherWords) {
 }
 
 }  // namespace
+
+// The view form reads n bytes of a longer line and no further.
+TEST(ReservedWord, ViewIntoALine) {
+    const char* line = "movwf\tlow\tDEF:\tx";
+    EXPECT_EQ(reserved_word(line, 5).kind, kMnemonicWord);
+    EXPECT_EQ(reserved_word(line, 4).kind, kNotReserved);
+    EXPECT_EQ(reserved_word(line + 6, 3).kind, kSelectorWord);
+    EXPECT_EQ(reserved_word(line + 6, 2).kind, kSelectorWord);  // "lo"
+    EXPECT_EQ(reserved_word(line + 10, 4).kind, kLabelWord);
+    EXPECT_EQ(reserved_word(line + 10, 3).kind, kDirectiveWord);
+    EXPECT_EQ(reserved_word(line + 15, 1).kind, kNotReserved);
+    EXPECT_EQ(reserved_word(line, 0).kind, kNotReserved);
+}

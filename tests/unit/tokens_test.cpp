@@ -59,3 +59,29 @@ TEST(ReservedWordCode, Cases) {
     };
     for (const Case& c : cases) EXPECT_EQ(reserved_word(c.word).kind, c.kind) << c.word;
 }
+
+// The one-scan TextLine gives what splitting and joining again gives: the
+// same line, the same count and the same refusal, at every cap.
+TEST(LineToTextLine, AsSplitAndJoined) {
+    const std::string long_line = std::string(600, 'a') + " " + std::string(600, 'b') + "\n";
+    const char* const lines[] = {
+        "x = 1\n", "x = 1 \n", "x  1\n", " lead\n",         " \n", "  \n", "a  \n", "\n", "",
+        "abc",     "a\tb c\n", "#x y\n", long_line.c_str(),
+    };
+    const size_t caps[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 64, 1024, 2048};  // the last: a cut line fits
+    for (const char* line : lines) {
+        TokenList t;
+        split_tokens(line, ' ', 0, t);
+        for (size_t cap : caps) {
+            char want[2048], got[2048];
+            bool want_fits = tokens_to_line(t, want, cap);
+            int count = -1;
+            bool fits = line_to_text_line(line, ' ', got, cap, count);
+            EXPECT_EQ(count, t.count) << line;
+            EXPECT_EQ(fits, want_fits) << line << " cap " << cap;
+            if (fits && want_fits) {
+                EXPECT_STREQ(got, want) << line << " cap " << cap;
+            }
+        }
+    }
+}

@@ -297,7 +297,7 @@ int handle_record(const PassDef& def) {
     do {
         again = false;
         written += def.routine(g_record, again);
-        def.report();
+        if (record_diagnostic_count()) def.report();  // most records report nothing
     } while (again);
     return written;
 }

@@ -36,11 +36,33 @@ struct Miss {
 // letter away, letters that only upper-casing bytes outside a to z would
 // match, a zero inside the given length, and the empty word.
 const Miss kMisses[] = {
-    {"", 0},         {"M", 1},          {"MOV", 3},        {"MOVWFX", 6},   {"RETURNS", 7},
-    {"RETURNX1", 8}, {"NOPX", 4},       {"GOT", 3},        {"GOTO_", 5},    {"CALLS", 5},
-    {"BCFF", 4},     {"BTFSZ", 5},      {"CLRWDTT", 7},    {"MOV\xC6", 4},  {"#lbl", 4},
-    {"_000_iF", 7},  {"1", 1},          {"banksel", 7},    {"pagesel", 7},  {"mOvWf ", 6},
-    {"NOP\0", 4},    {"CLRW\0DT", 7},   {"\xCD" "OP", 3},  {"ZZZ", 3},      {"sleep1", 6},
+    {"", 0},
+    {"M", 1},
+    {"MOV", 3},
+    {"MOVWFX", 6},
+    {"RETURNS", 7},
+    {"RETURNX1", 8},
+    {"NOPX", 4},
+    {"GOT", 3},
+    {"GOTO_", 5},
+    {"CALLS", 5},
+    {"BCFF", 4},
+    {"BTFSZ", 5},
+    {"CLRWDTT", 7},
+    {"MOV\xC6", 4},
+    {"#lbl", 4},
+    {"_000_iF", 7},
+    {"1", 1},
+    {"banksel", 7},
+    {"pagesel", 7},
+    {"mOvWf ", 6},
+    {"NOP\0", 4},
+    {"CLRW\0DT", 7},
+    {"\xCD"
+     "OP",
+     3},
+    {"ZZZ", 3},
+    {"sleep1", 6},
 };
 
 TEST(FindOpcode, NearMisses) {

@@ -14,6 +14,15 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A number at p, right-aligned in `width` places as "%*d" writes it.
 char* put_aligned(char* p, int value, int width) {
+    if (value >= 0) {
+        // Counted first, then written from the last digit back: no copy.
+        int n = 1;
+        for (int v = value; v >= 10; v /= 10) n++;
+        for (; n < width; width--) *p++ = ' ';
+        char* end = p + n;
+        for (char* q = end; q != p; value /= 10) *--q = static_cast<char>('0' + value % 10);
+        return end;
+    }
     char digits[12];
     int n = static_cast<int>(put_decimal(digits, value) - digits);
     for (; n < width; width--) *p++ = ' ';

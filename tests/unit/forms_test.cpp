@@ -2,6 +2,8 @@
 // the readers on the other forms they meet.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -133,6 +135,22 @@ TEST(Operands, PointBeforeTheLastByte) {
     }
     EXPECT_FALSE(has_point("%0003.2", 6));
     EXPECT_TRUE(has_point("%0003.2", 7));
+}
+
+// The count of a TextLine and the number of a block label are right-aligned
+// as "%2d" and "%3d" write them, at every number of digits and sign.
+TEST(Records, AlignedNumbersAsPrintf) {
+    const int kValues[] = {0,    1,     9,      10,      42, 99, 100, 101,  999,
+                           1000, 65535, 123456, INT_MAX, -1, -9, -10, -123, INT_MIN};
+    for (int v : kValues) {
+        char got[32], want[32];
+        *put_token_count(got, v) = 0;
+        snprintf(want, sizeof want, "%2d", v);
+        EXPECT_STREQ(got, want) << v;
+        *put_block_number(got, v) = 0;
+        snprintf(want, sizeof want, "%3d\t", v);
+        EXPECT_STREQ(got, want) << v;
+    }
 }
 
 TEST(Records, TextLineCountAndBlockNumber) {

@@ -28,6 +28,13 @@ LineText begin_line() {
 }
 
 void add_hex_operand(LineText& line, char prefix, unsigned value) {
+    // Straight into the line where the longest operand (the prefix and eight
+    // digits) fits; near the limit through add_text, which refuses the line.
+    constexpr size_t kLongestOperand = 9;
+    if (!line.too_long && static_cast<size_t>(line.limit - line.at) >= kLongestOperand) {
+        line.at = put_operand(line.at, prefix, value);
+        return;
+    }
     char text[16];
     char* end = put_operand(text, prefix, value);
     add_text(line, text, static_cast<size_t>(end - text));

@@ -149,8 +149,10 @@ void collect_line(uint32_t at) {
     const char* line = line_at(at);
     LazyWords w;
     start_words(line, w);
-    // The line's blanks are passed over once, for all the tests below.
-    const char* first = line + strspn(line, " \t");
+    // The line's blanks are passed over once, for all the tests below (a
+    // plain loop: pass 9 starts almost every line with its first word).
+    const char* first = line;
+    while (*first == ' ' || *first == '\t') first++;
     bool may_be_skipped = g_sweep.after_skip;
     if (count_word(at, first, w))
         g_sweep.after_skip = may_skip(first, w);

@@ -34,11 +34,6 @@ const ImageEntry* entry_at(int address) {
     return nullptr;
 }
 
-bool used_at(int address) {
-    const ImageEntry* e = entry_at(address);
-    return e && e->used;
-}
-
 // The runs of used words, first and last word address. gpsim loads only
 // words inside them.
 struct Range {
@@ -47,9 +42,11 @@ struct Range {
 Range g_ranges[kProgramWords + kConfigWords + kEepromBytes];
 int g_range_count;
 
-void add_runs(int from, int to) {
-    for (int a = from; a < to; a++) {
-        if (!used_at(a)) continue;
+// The runs of one image of `count` entries, its first at word address base.
+void add_runs(const ImageEntry* image, int count, int base) {
+    for (int k = 0; k < count; k++) {
+        if (!image[k].used) continue;
+        int a = base + k;
         if (g_range_count && g_ranges[g_range_count - 1].last == a - 1)
             g_ranges[g_range_count - 1].last = a;
         else
@@ -82,26 +79,30 @@ void merge_ranges() {
 
 void find_ranges() {
     g_range_count = 0;
-    add_runs(0, program_words(*g_coded));
-    add_runs(kConfigAddress, kConfigAddress + kConfigWords);
-    add_runs(kEepromAddress, kEepromAddress + kEepromBytes);
+    add_runs(g_coded->images.program, program_words(*g_coded), 0);
+    add_runs(g_coded->images.config, kConfigWords, kConfigAddress);
+    add_runs(g_coded->images.eeprom, kEepromBytes, kEepromAddress);
     merge_ranges();
 }
 
-// Code blocks: a block for each 256 words that a range touches.
+// Code blocks: a block for each 256 words that a range touches. A range
+// lies within one image, every word of it an entry there.
 void put_code() {
-    for (int r = 0; r < g_range_count; r++)
-        for (int a = g_ranges[r].first; a <= g_ranges[r].last; a++) {
+    for (int r = 0; r < g_range_count; r++) {
+        int first = g_ranges[r].first;
+        const ImageEntry* image = entry_at(first);
+        int erased = image_of(first) == 2 ? kErasedByte : kErasedWord;
+        for (int a = first; a <= g_ranges[r].last; a++) {
             unsigned char* index = g_file[0] + kDirCodeIndex + 2 * (a / kWordsPerBlock);
             int block = index[0] | index[1] << 8;
             if (!block) {
                 block = new_block();
                 put_u16(index, block);
             }
-            const ImageEntry* e = entry_at(a);
-            int word = e && e->used ? e->value : image_of(a) == 2 ? kErasedByte : kErasedWord;
-            put_u16(g_file[block] + 2 * (a % kWordsPerBlock), word);
+            const ImageEntry& e = image[a - first];
+            put_u16(g_file[block] + 2 * (a % kWordsPerBlock), e.used ? e.value : erased);
         }
+    }
     static_assert((kEepromAddress + kEepromBytes) / kWordsPerBlock <= kDirCodeEntries);
 }
 

@@ -100,4 +100,34 @@ TEST(Pass9Lines, PiecesAndNumbers) {
     EXPECT_FALSE(g_line_too_long);
 }
 
+// An operand at the end of a slot (78 characters of text): one that fits to
+// the last character is written whole, one a character longer refuses the
+// line, whatever the number of digits.
+struct EdgeCase {
+    int room;  // characters left in the slot before the operand
+    unsigned value;
+    const char* operand;  // as written; nullptr: the line is refused
+};
+
+TEST(Pass9Lines, OperandAtTheEndOfTheSlot) {
+    const EdgeCase kCases[] = {
+        {5, 0x2100, "%2100"},         {4, 0x2100, nullptr},     {6, 0x12345, "%12345"},        {5, 0x12345, nullptr},
+        {9, 0x12345678, "%12345678"}, {8, 0x12345678, nullptr}, {10, 0x12345678, "%12345678"}, {9, 0x20, "%0020"},
+    };
+    for (const EdgeCase& c : kCases) {
+        g_line_count = 0;
+        g_line_too_long = false;
+        std::string fill(static_cast<size_t>(78 - c.room), 'a');
+        LineText line = begin_line();
+        add_string(line, fill.c_str());
+        add_hex_operand(line, '%', c.value);
+        end_line(line);
+        EXPECT_EQ(g_line_too_long, c.operand == nullptr) << c.room << " " << c.value;
+        if (c.operand) {
+            EXPECT_EQ(std::string(g_line_buffer[0]), fill + c.operand + "\n") << c.room;
+        }
+    }
+    g_line_too_long = false;
+}
+
 }  // namespace

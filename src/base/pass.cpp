@@ -9,7 +9,7 @@ struct CurrentPass {
     int pass;
     PassStream* out;  // the stream it writes
     bool test_each_line;
-    const char* const* lines;  // the record's line buffers
+    const char* const* lines;  // the record's lines
     int count;
     uint32_t start, end;  // its bytes in the stream it was read from
     bool whole;           // no line of it was cut

@@ -21,7 +21,7 @@ void write_line(const char* text);
 void write_line_n(const char* text, size_t n);
 
 // Writes the record just read, unchanged, by copying its bytes: `lines` must
-// be the driver's buffers of it (count of them), not changed since the read.
+// be the record's own lines as the driver gave them (count of them).
 // Returns false, writing nothing, where it cannot; the caller then writes
 // the lines one by one.
 bool write_record_unchanged(const char* const* lines, int count);
@@ -40,7 +40,7 @@ void set_current_pass_for_test(int pass);
 // stream is tested for fullness before every line.
 void begin_pass_output(int pass, bool test_each_line);
 
-// The record just read, for write_record_unchanged: its line buffers (count
-// of them), the bytes it came from in the stream read (start to end), and
-// whether every line came whole into its buffer.
+// The record just read, for write_record_unchanged: its lines (count of
+// them), the bytes it came from in the stream read (start to end), and
+// whether every line is there whole (none was cut).
 void note_record_read(const char* const* lines, int count, uint32_t start, uint32_t end, bool whole);

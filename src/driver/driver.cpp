@@ -204,12 +204,13 @@ Request g_request;
 auto& g_lines = work_buffer<char[kMaxGroupLines][kLineBufferSize]>();
 
 // Reads line i of the record cut into its buffer, from the stream position
-// at. Returns false: the line is cut (or the region's end cut it).
+// at: a line too long for it, or one that the region's end cuts. Returns
+// false: the record cannot be copied whole.
 [[gnu::noinline]] bool read_cut_line(PassStream& in, uint32_t at, int i) {
     in.cursor = at;
-    size_t n = stream_read(in, g_lines[i]);
+    stream_read(in, g_lines[i]);
     g_record.line[i] = g_lines[i];
-    return n < kLineBufferSize - 1;
+    return false;
 }
 
 // Reads line i of the record where it lies in the stream; a line longer

@@ -33,12 +33,14 @@ int stream_percent(const PassStream& s) {
 
 namespace {
 
-// Asks once for the work block to be backed by a huge page. Only a hint: when
-// the kernel has none to give, the block is mapped page by page as before.
-void advise_huge_page() {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Asks once for the work block to be mapped page by page, also where the
+// system would back it with a huge page of its own accord: a huge page is
+// committed and cleared whole (2 MiB of peak memory), and side by side it
+// made no compile faster; a run that stops early was slower with it.
+void advise_small_pages() {
+#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
     static bool advised = false;
-    if (!advised) madvise(g_arena, kWorkBlockSize, MADV_HUGEPAGE);
+    if (!advised) madvise(g_arena, kWorkBlockSize, MADV_NOHUGEPAGE);
     advised = true;
 #endif
 }
@@ -67,7 +69,7 @@ void poison(uint32_t, uint32_t) {}
 }  // namespace
 
 void* work_part(size_t size, size_t align) {
-    advise_huge_page();
+    advise_small_pages();
     uint32_t mask = static_cast<uint32_t>(align) - 1;
     uint32_t at = (g_parts_end + mask) & ~mask;
     if (size > kWorkBlockSize || at + size + kPartGap > kWorkBlockSize) {
@@ -80,7 +82,7 @@ void* work_part(size_t size, size_t align) {
 }
 
 void arena_reset() {
-    advise_huge_page();
+    advise_small_pages();
     g_odd_stream.start = kOddStreamAt;
     g_even_stream.start = kEvenStreamAt;
     stream_reset(g_odd_stream);

@@ -33,11 +33,10 @@ constexpr uint32_t kStreamFullAt = 0x2FF00;
 // one is cut to fit.
 constexpr size_t kLineBufferSize = 1024;
 
-// The arena is the start of a 2 MiB-aligned work block that the kernel is
-// asked to back with one huge page: a large compile touches over a hundred
-// pages of memory, and one ordinary page fault costs as much as compiling
-// dozens of lines on a virtual machine. Behind the arena, the block holds the
-// larger buffers of the passes (work_buffer), so that they share the page.
+// The arena is the start of a 2 MiB-aligned work block, mapped page by page
+// (a huge page for it cost 2 MiB of memory and saved no time). Behind the
+// arena, the block holds the larger buffers of the passes (work_buffer), so
+// that they lie together and only the pages a compile uses are touched.
 constexpr uint32_t kWorkBlockSize = 0x200000;
 static_assert(kArenaSize <= kWorkBlockSize);
 extern unsigned char g_arena[kWorkBlockSize];

@@ -111,36 +111,10 @@ inline size_t zero_byte_at(const char* p, size_t n) {
 #endif
 }
 
-// Copies the line at the cursor into buf (kLineBufferSize bytes, cut to fit)
-// and moves past it. Returns the length copied.
-// Inline, like stream_append_n: every pass calls them for every line.
-inline size_t stream_read(PassStream& s, char* buf) {
-    uint32_t end = s.start + kStreamSize;
-    const char* p = reinterpret_cast<const char*>(g_arena + s.cursor);
-    size_t avail = end - s.cursor;
-    // Most lines are short: a fixed-size copy (a few vector moves) takes the
-    // line and what follows it, and the line ends at its zero.
-    constexpr size_t kShort = 64;
-    if (avail >= kShort) {
-        memcpy(buf, p, kShort);
-        size_t len = zero_byte_at(buf, kShort);
-        if (len < kShort) {
-            s.cursor += static_cast<uint32_t>(len + 1);
-            return len;
-        }
-    }
-    const void* z = memchr(p, 0, avail);
-    size_t len = z ? static_cast<size_t>(static_cast<const char*>(z) - p) : avail;
-    size_t copy = len < kLineBufferSize - 1 ? len : kLineBufferSize - 1;
-    memcpy(buf, p, copy);
-    buf[copy] = 0;
-    s.cursor += static_cast<uint32_t>(z ? len + 1 : len);
-    return copy;
-}
-
 // The line at the cursor where it lies, and its length (to its zero), or
 // nullptr when the rest of the region holds no zero; moves past the line.
 // The zero is looked for sixteen bytes at a time while sixteen remain.
+// Inline, like stream_append_n: every pass reads every line so.
 inline const char* stream_line(PassStream& s, size_t& len) {
     uint32_t end = s.start + kStreamSize;
     const char* p = reinterpret_cast<const char*>(g_arena + s.cursor);
@@ -154,6 +128,24 @@ inline const char* stream_line(PassStream& s, size_t& len) {
     }
     s.cursor += static_cast<uint32_t>(len + 1);
     return p;
+}
+
+// Copies the line at the cursor into buf (kLineBufferSize bytes, cut to fit)
+// and moves past it; where the rest of the region holds no zero, the rest is
+// the line. Returns the length copied. The dumps, the listing and a line too
+// long for the passes' reading are read so.
+inline size_t stream_read(PassStream& s, char* buf) {
+    size_t len;
+    const char* p = stream_line(s, len);
+    if (!p) {
+        p = reinterpret_cast<const char*>(g_arena + s.cursor);
+        len = s.start + kStreamSize - s.cursor;
+        s.cursor += static_cast<uint32_t>(len);
+    }
+    size_t copy = len < kLineBufferSize - 1 ? len : kLineBufferSize - 1;
+    memcpy(buf, p, copy);
+    buf[copy] = 0;
+    return copy;
 }
 
 // The statistics percentage of a stream, truncated toward zero.

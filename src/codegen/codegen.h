@@ -35,12 +35,11 @@ constexpr int kMaxStatementLines = 63;
 // Returns kDropRecord, kPassOn or the number of lines in the LineBuffer.
 int translate_statement();
 
-// Within the first kTrimmedPart characters every tab becomes a blank and the
-// first line feed ends the text.
+// The text copied into buf (cut to fit) and trimmed there: within the first
+// kTrimmedPart characters every tab becomes a blank and the first line feed
+// ends the text. Returns buf. The statement's lines are the driver's, which
+// no pass writes into.
 constexpr size_t kTrimmedPart = 256;
-void trim_line(char* text);
-// The text copied into buf (cut to fit) and trimmed there; returns buf. The
-// statement's lines are the driver's, which no pass writes into.
 const char* trimmed_copy(const char* text, char (&buf)[kLineBufferSize]);
 
 // --- WordSlots and LineBuffer ---

@@ -62,16 +62,6 @@ int emit_words(const char* first, const char* second, const char* third) {
     return end_line(line);
 }
 
-void trim_line(char* text) {
-    for (size_t i = 0; i < kTrimmedPart && text[i]; i++) {
-        if (text[i] == '\t') text[i] = ' ';
-        if (text[i] == '\n') {
-            text[i] = 0;
-            return;
-        }
-    }
-}
-
 // The copy and the trim in one walk: a kind or class line is short and ends
 // at its line feed well within the trimmed part. Only a line that reaches
 // beyond that part has the rest copied as it stands.

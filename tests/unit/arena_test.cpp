@@ -52,8 +52,8 @@ TEST(PassStream, ReadBackWhatWasWritten) {
     EXPECT_STREQ(buf, "x = 1\n");
 }
 
-// The first zero byte is found wherever it stands among the 64 bytes a short
-// line is copied in, whatever bytes stand around it: 01 behind a zero (which
+// The first zero byte is found wherever it stands among 64 bytes of a
+// stream, whatever bytes stand around it: 01 behind a zero (which
 // the borrow of the word test also marks), bytes with the top bit set, and
 // further zeros. No zero gives the length.
 TEST(PassStream, FirstZeroByteAtEveryOffset) {

@@ -174,18 +174,27 @@ TEST(Pass9, TemplateOperands) {
 }
 
 TEST(Pass9, TrimLine) {
-    char line[300] = "  5\tI(0eY){\n";
-    trim_line(line);
-    EXPECT_STREQ(line, "  5 I(0eY){");
+    static char buf[kLineBufferSize];
+    EXPECT_STREQ(trimmed_copy("  5\tI(0eY){\n", buf), "  5 I(0eY){");
     std::string longer(300, 'x');
     longer += "\t\n";
-    char buf[400];
-    strcpy(buf, longer.c_str());
-    trim_line(buf);  // only the first 256 characters are looked at
-    EXPECT_EQ(std::string(buf), longer);
+    // only the first 256 characters are looked at
+    EXPECT_EQ(std::string(trimmed_copy(longer.c_str(), buf)), longer);
 }
 
-// trimmed_copy gives what a copy cut to the buffer and trimmed by trim_line
+// The trim, in place, as the rule says it: within the first 256 characters
+// every tab becomes a blank and the first line feed ends the text.
+void trim_in_place(char* text) {
+    for (size_t i = 0; i < 256 && text[i]; i++) {
+        if (text[i] == '\t') text[i] = ' ';
+        if (text[i] == '\n') {
+            text[i] = 0;
+            return;
+        }
+    }
+}
+
+// trimmed_copy gives what a copy cut to the buffer and trimmed in place
 // gives: at the line feed, at the zero, at the end of the trimmed part and
 // at the end of the buffer.
 TEST(Pass9, TrimmedCopy) {
@@ -207,7 +216,7 @@ TEST(Pass9, TrimmedCopy) {
         size_t n = std::min(text.size(), kLineBufferSize - 1);
         memcpy(expected, text.data(), n);
         expected[n] = 0;
-        trim_line(expected);
+        trim_in_place(expected);
         static char buf[kLineBufferSize];
         EXPECT_EQ(trimmed_copy(text.c_str(), buf), buf);
         EXPECT_EQ(std::string(buf), std::string(expected)) << text.size();
